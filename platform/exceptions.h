@@ -1,0 +1,55 @@
+#pragma once
+// The error classes of the system. Every failure the figure window can show is one of these;
+// the message text is what the user reads in the message box.
+#include <exception>
+#include <string>
+
+namespace kzmv {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& Message() const noexcept { return message_; }
+    // The class name as the user-facing tools report it (for example "EConvertError").
+    virtual const char* ClassName() const noexcept { return "Exception"; }
+
+private:
+    std::string message_;
+};
+
+#define KZMV_EXCEPTION_CLASS(Name, Base)                                     \
+    class Name : public Base {                                               \
+    public:                                                                  \
+        using Base::Base;                                                    \
+        const char* ClassName() const noexcept override { return #Name; }    \
+    }
+
+// A failed precondition: a programming error, never bad input.
+KZMV_EXCEPTION_CLASS(EAssertionFailed, Exception);
+KZMV_EXCEPTION_CLASS(EListError, Exception);
+KZMV_EXCEPTION_CLASS(EStringListError, Exception);
+KZMV_EXCEPTION_CLASS(EConvertError, Exception);
+KZMV_EXCEPTION_CLASS(EInvalidCast, Exception);
+KZMV_EXCEPTION_CLASS(EFilerException, Exception);
+KZMV_EXCEPTION_CLASS(EInvalidFileSignature, Exception);
+KZMV_EXCEPTION_CLASS(EStreamError, Exception);
+KZMV_EXCEPTION_CLASS(EFOpenError, EStreamError);
+KZMV_EXCEPTION_CLASS(EFCreateError, EStreamError);
+KZMV_EXCEPTION_CLASS(EReadError, EStreamError);
+KZMV_EXCEPTION_CLASS(EResNotFound, Exception);
+KZMV_EXCEPTION_CLASS(EInvalidGraphic, Exception);
+KZMV_EXCEPTION_CLASS(ETexture, Exception);
+KZMV_EXCEPTION_CLASS(EInvalidVectorFile, Exception);
+
+#undef KZMV_EXCEPTION_CLASS
+
+// Raises EAssertionFailed("Assertion failure") when a precondition does not hold.
+inline void Assert(bool condition) {
+    if (!condition) throw EAssertionFailed("Assertion failure");
+}
+
+// "List index out of bounds (%d)", the error of every checked index.
+[[noreturn]] void ThrowListIndexError(long long index);
+
+}  // namespace kzmv

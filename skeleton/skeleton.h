@@ -1,0 +1,113 @@
+#pragma once
+// The skeleton: bones, stored frames, the active frame the skinned meshes follow, and
+// colliders. Its owner, the base mesh, is reached through TSkeletonOwner.
+#include <memory>
+#include <vector>
+
+#include "skeleton/skeleton_bones.h"
+#include "skeleton/skeleton_frames.h"
+
+namespace kzmv {
+
+class TSkeleton;
+
+// What the skeleton needs of the mesh that owns it.
+class TSkeletonOwner {
+public:
+    virtual int MeshObjectCount() const = 0;
+    // ApplyActiveFrame on every skinned mesh object, in list order.
+    virtual void ApplyActiveFrameToSkinnedMeshes(bool normalize) = 0;
+    // The mesh's model-to-world matrix.
+    virtual TMat44 AbsoluteMatrix() const = 0;
+
+protected:
+    ~TSkeletonOwner() = default;
+};
+
+class TSkeletonColliderList;
+
+class TSkeletonCollider : public TPersistentObject {
+    KZMV_PERSISTENT_CLASS(TSkeletonCollider)
+public:
+    TSkeletonCollider() = default;
+
+    TSkeletonColliderList* Owner = nullptr;
+    TSkeletonBone* ColliderBone = nullptr;
+    int BoneNodeIdRead = -1;  // NodeId of ColliderBone as last read from an archive
+    TMat44 ColliderLocalMatrix = IdentityMatrix;
+    TMat44 ColliderResultMatrix = IdentityMatrix;
+    bool FollowsBone = true;
+
+    void AlignToBone();
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+};
+
+class TSkeletonColliderList : public TPersistentObjectList {
+    KZMV_PERSISTENT_CLASS(TSkeletonColliderList)
+public:
+    TSkeletonColliderList() = default;
+    explicit TSkeletonColliderList(TSkeleton* owner) : Owner(owner) {}
+
+    TSkeleton* Owner = nullptr;
+
+    TSkeletonCollider* ColliderAt(int index) const { return static_cast<TSkeletonCollider*>(Items(index)); }
+    TSkeletonCollider& AddCollider();
+    void AlignCollidersWithBones();
+
+    void RestoreFrom(TBinaryReader& reader) override;
+
+protected:
+    void ItemCreatedByReader(TPersistentObject& item) override;
+};
+
+// One input of BlendEntriesIntoActive.
+struct TFrameBlendEntry {
+    int FrameIndex1 = 0;
+    int FrameIndex2 = 0;
+    float LerpFactor = 0;
+    float Weight = 0;
+    const TAffineVectorList* ExternalPositions = nullptr;
+    const TAffineVectorList* ExternalRotations = nullptr;
+    const TQuaternionList* ExternalQuaternions = nullptr;
+};
+
+class TSkeleton : public TPersistentObject {
+    KZMV_PERSISTENT_CLASS(TSkeleton)
+public:
+    TSkeleton() : TSkeleton(nullptr) {}
+    explicit TSkeleton(TSkeletonOwner* owner);
+    ~TSkeleton() override;
+
+    TSkeletonOwner* OwnerMesh = nullptr;
+    TSkeletonRootBoneList RootBoneList{this};
+    TSkeletonFrameList StoredFrames{this};
+    TSkeletonColliderList ColliderList{this};
+
+    // Made on first use as a copy of stored frame 0. A skeleton without stored frames
+    // gets an empty active frame.
+    TSkeletonFrame& ActiveFrame();
+    bool HasActiveFrame() const { return activeFrame_ != nullptr; }
+    void ActivateStoredFrame(const TSkeletonFrame& frame);
+    void BlendFramesIntoActive(int index1, int index2, float t);
+    // entries must not be empty (EAssertionFailed).
+    void BlendEntriesIntoActive(const std::vector<TFrameBlendEntry>& entries);
+    void DeformMeshes(bool normalize);
+    void CopyActiveFrameFrom(TSkeleton& other);
+
+    // The bone with that NodeId through a table built on first use; none for an empty slot,
+    // "List index out of bounds (%d)" outside the table.
+    TSkeletonBone* LookupBone(int nodeId);
+    void ForgetBoneLookup() { boneLookup_.reset(); }
+    void ClearSkeleton();
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+
+private:
+    std::unique_ptr<TSkeletonFrame> activeFrame_;
+    std::unique_ptr<std::vector<TSkeletonBone*>> boneLookup_;
+};
+
+}  // namespace kzmv

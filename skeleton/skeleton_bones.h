@@ -1,0 +1,78 @@
+#pragma once
+// The bone tree. A bone list owns its child bones; the skeleton's root list holds the
+// top-level bones. PoseMatrix maps a point in a bone's space to model space.
+#include <string>
+
+#include "skeleton/persistent_classes.h"
+#include "skeleton/vector_geometry.h"
+
+namespace kzmv {
+
+class TSkeleton;
+class TSkeletonBone;
+
+class TSkeletonBoneList : public TPersistentObjectList {
+    KZMV_PERSISTENT_CLASS(TSkeletonBoneList)
+public:
+    TSkeletonBoneList() = default;
+
+    TSkeleton* OwningSkeleton = nullptr;
+    TMat44 PoseMatrix = IdentityMatrix;
+
+    // Unchecked child access.
+    TSkeletonBone* BoneAt(int index) const;
+    // Appends a new child bone owned by this list, with Parent and OwningSkeleton set.
+    TSkeletonBone& AddBone(int nodeId = 0, const std::string& name = {});
+
+    // Depth first, pre-order: the first match wins.
+    virtual TSkeletonBone* FindBoneByNodeId(int nodeId);
+    virtual TSkeletonBone* FindBoneByName(const std::string& name);
+    // 1 plus the count of every child: the root list counts itself too.
+    int CountBones() const;
+    virtual void UpdatePoseMatrices();
+    virtual void DrawBones();
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+
+protected:
+    void ItemCreatedByReader(TPersistentObject& item) override;
+};
+
+class TSkeletonRootBoneList : public TSkeletonBoneList {
+    KZMV_PERSISTENT_CLASS(TSkeletonRootBoneList)
+public:
+    TSkeletonRootBoneList() = default;
+    explicit TSkeletonRootBoneList(TSkeleton* owner) { OwningSkeleton = owner; }
+
+    // Saves the enable state, draws points and lines without lighting, restores the state.
+    void DrawBones() override;
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+};
+
+class TSkeletonBone : public TSkeletonBoneList {
+    KZMV_PERSISTENT_CLASS(TSkeletonBone)
+public:
+    TSkeletonBone() = default;
+
+    // The parent bone, or the root list for a top-level bone.
+    TSkeletonBoneList* Parent = nullptr;
+    int NodeId = 0;
+    std::string Name;
+    // Red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
+    std::uint32_t DrawColor = 0xFFFFFFFFu;
+
+    TSkeletonBone* FindBoneByNodeId(int nodeId) override;
+    TSkeletonBone* FindBoneByName(const std::string& name) override;
+    void UpdatePoseMatrices() override;
+    void DrawBones() override;
+    // Also resets NodeId and Name.
+    void FreeAllItems() override;
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+};
+
+}  // namespace kzmv

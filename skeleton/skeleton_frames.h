@@ -1,0 +1,65 @@
+#pragma once
+// Poses of the skeleton: one position and one rotation per bone, indexed by the bone's NodeId.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skeleton/persistent_classes.h"
+#include "skeleton/vector_lists.h"
+
+namespace kzmv {
+
+class TSkeleton;
+class TSkeletonFrameList;
+
+enum class TFrameRotationKind : std::uint8_t { frkEuler = 0, frkQuaternion = 1 };
+
+class TSkeletonFrame : public TPersistentObject {
+    KZMV_PERSISTENT_CLASS(TSkeletonFrame)
+public:
+    TSkeletonFrame() = default;
+
+    // The list that holds this frame; none for an active frame.
+    TSkeletonFrameList* ParentList = nullptr;
+    std::string Name;
+    TAffineVectorList PositionList;
+    TAffineVectorList RotationList;  // radians, x then y then z
+    TQuaternionList OrientationList;
+    TFrameRotationKind RotationKind = TFrameRotationKind::frkEuler;
+
+    // One local matrix per entry, computed once and cached until InvalidateLocalMatrices.
+    // Editing the lists does not drop the cache: whoever edits calls InvalidateLocalMatrices.
+    const std::vector<TMat44>& LocalMatrices();
+    void InvalidateLocalMatrices() { localMatrices_.reset(); }
+    bool HasLocalMatrices() const { return localMatrices_ != nullptr; }
+
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+
+private:
+    std::unique_ptr<std::vector<TMat44>> localMatrices_;
+};
+
+// The local matrix of one Euler entry: rotation about x, then y, then z, then the position.
+TMat44 EulerEntryMatrix(const TXyz& position, const TXyz& rotation);
+
+class TSkeletonFrameList : public TPersistentObjectList {
+    KZMV_PERSISTENT_CLASS(TSkeletonFrameList)
+public:
+    TSkeletonFrameList() = default;
+    explicit TSkeletonFrameList(TSkeleton* owner) : OwningSkeleton(owner) {}
+
+    TSkeleton* OwningSkeleton = nullptr;
+
+    // Unchecked: index must lie in 0 .. Count() - 1.
+    TSkeletonFrame* FrameAt(int index) const { return static_cast<TSkeletonFrame*>(Items(index)); }
+    // Appends a new, empty frame owned by this list.
+    TSkeletonFrame& AddFrame();
+
+    void RestoreFrom(TBinaryReader& reader) override;
+
+protected:
+    void ItemCreatedByReader(TPersistentObject& item) override;
+};
+
+}  // namespace kzmv

@@ -1,0 +1,50 @@
+// The figure's triangles: a small robot with a big head, built around the
+// bind pose of its skeleton (model up is +z, it faces -y, its left arm
+// points to +x).
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "geometry.h"
+#include "shapes.h"
+
+namespace figure {
+
+struct RunPlan {
+  const char* material;
+  int triangles;
+};
+
+// The seven runs in the order they are written, with their triangle counts.
+inline constexpr std::array<RunPlan, 7> kRunPlan{{
+    {"bami102.bmp", 109},  // left hand
+    {"bami101.bmp", 528},  // trunk, arms, legs, feet
+    {"bami102.bmp", 109},  // right hand
+    {"bami106.bmp", 100},  // antenna
+    {"bami105.bmp", 604},  // head shell and neck
+    {"bami103.bmp", 126},  // face screen
+    {"bami104.bmp", 458},  // face frame and ear pods
+}};
+
+// Bones that carry geometry.
+namespace bone {
+inline constexpr int kLowerBody = 2, kLeftThigh = 5, kLeftShin = 6, kRightThigh = 10,
+                     kRightShin = 11, kUpperBody = 14, kLeftUpperArm = 16,
+                     kLeftForearm = 17, kRightUpperArm = 20, kRightForearm = 21, kHead = 25;
+}
+
+// Axes for lofts along +x, -x, +y, -y, +z and -z through `origin`.
+Axis axisAlong(char axis, int sign, Vec3 origin);
+
+void buildHand(RunBuilder& run, int side);  // side +1: left (+x), -1: right
+void buildBody(RunBuilder& run);
+void buildAntenna(RunBuilder& run);
+void buildHeadShell(RunBuilder& run);
+void buildFaceScreen(RunBuilder& run);
+void buildFaceFrameAndEars(RunBuilder& run);
+
+// All seven runs, each checked against kRunPlan.
+std::vector<Run> buildFigure();
+
+}  // namespace figure

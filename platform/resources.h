@@ -20,6 +20,7 @@ class TResourceStream : public TReadOnlyMemoryStream {
 public:
     TResourceStream(const std::string& type, const std::string& name)
         : TReadOnlyMemoryStream(FindResourceBytes(type, name)) {}
+    const char* ClassName() const override { return "TResourceStream"; }
 };
 
 }  // namespace kzmv

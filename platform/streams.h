@@ -13,6 +13,7 @@ namespace kzmv {
 class TStream {
 public:
     virtual ~TStream() = default;
+    virtual const char* ClassName() const = 0;
     // Reads up to buffer.size() bytes; returns how many were read.
     virtual std::size_t Read(std::span<std::byte> buffer) = 0;
     // Writes all bytes or throws.
@@ -32,6 +33,7 @@ class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::string_view contents);
+    const char* ClassName() const override { return "TMemoryStream"; }
 
     std::size_t Read(std::span<std::byte> buffer) override;
     void Write(std::span<const std::byte> bytes) override;
@@ -51,6 +53,7 @@ private:
 class TReadOnlyMemoryStream : public TStream {
 public:
     explicit TReadOnlyMemoryStream(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    const char* ClassName() const override { return "TReadOnlyMemoryStream"; }
 
     std::size_t Read(std::span<std::byte> buffer) override;
     void Write(std::span<const std::byte> bytes) override;  // throws EStreamError
@@ -71,6 +74,7 @@ class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream() override;
+    const char* ClassName() const override { return "TFileStream"; }
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 

@@ -1,0 +1,129 @@
+#pragma once
+// The material library: named materials with face colours and an optional 2D texture,
+// applied around the drawing of what names them. Graphics handles are made in the context
+// current when a material is first applied or prepared; release them with
+// ReleaseGraphicsHandles while that context is current.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/scene/gl_state_cache.h"
+
+namespace kzmv {
+
+struct TRenderContextInfo;
+class TMaterialLibrary;
+
+enum class TMinFilter : std::uint8_t { miNearest, miLinear, miLinearMipmapLinear };
+enum class TMagFilter : std::uint8_t { maNearest, maLinear };
+
+// A picture as OpenGL takes it: RGBA, four bytes a pixel, the bottom row first.
+struct TTextureImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgba;
+
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    // From tightly packed RGB bytes (bottom row first); alpha becomes 255.
+    // `rgb` must hold width x height x 3 bytes.
+    static TTextureImage FromRgb(int width, int height, std::span<const std::uint8_t> rgb);
+};
+
+class TTexture {
+public:
+    // A disabled texture is neither built nor bound.
+    bool Disabled = true;
+    TMinFilter MinFilter = TMinFilter::miLinearMipmapLinear;
+    TMagFilter MagFilter = TMagFilter::maLinear;
+
+    const TTextureImage& Image() const { return image_; }
+    // The texture is rebuilt from the new picture the next time it is needed.
+    void SetImage(TTextureImage image);
+
+    // The textures built here are always 2D ones.
+    GLenum Target() const { return GL_TEXTURE_2D; }
+    // The OpenGL texture name, 0 while none is built.
+    GLuint Handle() const { return handle_; }
+    // Builds the OpenGL texture from the picture if it is not built yet; 0 for an empty
+    // picture. Runs in the current context.
+    GLuint PrepareHandle();
+    void ReleaseHandle();
+
+private:
+    TTextureImage image_;
+    GLuint handle_ = 0;
+};
+
+struct TMaterial {
+    TMaterialColors FrontProperties;
+    TTexture Texture;
+};
+
+class TLibMaterial {
+public:
+    virtual ~TLibMaterial() = default;
+    TLibMaterial() = default;
+    TLibMaterial(const TLibMaterial&) = delete;
+    TLibMaterial& operator=(const TLibMaterial&) = delete;
+
+    TMaterial Material;
+
+    const std::string& Name() const { return name_; }
+    TMaterialLibrary* Owner() const { return owner_; }
+
+    // Sets the face colours and, for an enabled texture with a picture, binds it in modulate
+    // mode with 2D texturing on. Needs rci.GLStates.
+    virtual void Apply(TRenderContextInfo& rci);
+    // Withdraws what Apply switched on; true asks the caller to draw once more and withdraw
+    // again (multi-pass). A plain material draws in one pass.
+    virtual bool UnApply(TRenderContextInfo& rci);
+    // Builds the graphics handles now, so that a cached drawing only binds them.
+    virtual void PrepareBuildList();
+
+private:
+    friend class TLibMaterials;
+    std::string name_;
+    TMaterialLibrary* owner_ = nullptr;
+    bool textureApplied_ = false;
+};
+
+// The materials of one library, owned, with names unique within it.
+class TLibMaterials {
+public:
+    explicit TLibMaterials(TMaterialLibrary& owner) : owner_(owner) {}
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Unchecked.
+    TLibMaterial& operator[](int index) const { return *items_[index]; }
+
+    // Appends a material named `name`; a name already taken gets the first of 1, 2, 3, ...
+    // appended that makes it free.
+    TLibMaterial& Add(const std::string& name);
+    TLibMaterial& Add(std::unique_ptr<TLibMaterial> material, const std::string& name);
+    // The material whose name equals `name` exactly, letter case included, or nullptr.
+    TLibMaterial* FindMaterialByName(const std::string& name) const;
+
+private:
+    std::string FreeName(const std::string& name) const;
+
+    TMaterialLibrary& owner_;
+    std::vector<std::unique_ptr<TLibMaterial>> items_;
+};
+
+class TMaterialLibrary : public TComponent {
+public:
+    TLibMaterials Materials{*this};
+
+    TLibMaterial* FindMaterialByName(const std::string& name) const {
+        return Materials.FindMaterialByName(name);
+    }
+    // Deletes every material's graphics handles; run it while their context is current.
+    void ReleaseGraphicsHandles();
+};
+
+}  // namespace kzmv

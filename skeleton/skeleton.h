@@ -67,7 +67,7 @@ struct TFrameBlendEntry {
     int FrameIndex1 = 0;
     int FrameIndex2 = 0;
     float LerpFactor = 0;
-    float Weight = 0;
+    float Weight = 1;  // 1 leaves the first entry's positions unscaled
     const TAffineVectorList* ExternalPositions = nullptr;
     const TAffineVectorList* ExternalRotations = nullptr;
     const TQuaternionList* ExternalQuaternions = nullptr;
@@ -90,8 +90,10 @@ public:
     TSkeletonFrame& ActiveFrame();
     bool HasActiveFrame() const { return activeFrame_ != nullptr; }
     void ActivateStoredFrame(const TSkeletonFrame& frame);
+    // Frame indices are checked; a failed blend leaves the active frame unchanged.
     void BlendFramesIntoActive(int index1, int index2, float t);
-    // entries must not be empty (EAssertionFailed).
+    // entries must not be empty (EAssertionFailed). External lists are added item by item up to
+    // the shorter length; external quaternions must be at least as many as the entries.
     void BlendEntriesIntoActive(const std::vector<TFrameBlendEntry>& entries);
     void DeformMeshes(bool normalize);
     void CopyActiveFrameFrom(TSkeleton& other);
@@ -106,6 +108,9 @@ public:
     void RestoreFrom(TBinaryReader& reader) override;
 
 private:
+    // Checked: a stored frame index outside the list raises "List index out of bounds (%d)".
+    const TSkeletonFrame& StoredFrameAt(int index) const;
+
     std::unique_ptr<TSkeletonFrame> activeFrame_;
     std::unique_ptr<std::vector<TSkeletonBone*>> boneLookup_;
 };

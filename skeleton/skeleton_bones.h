@@ -30,6 +30,7 @@ public:
     // 1 plus the count of every child: the root list counts itself too.
     int CountBones() const;
     virtual void UpdatePoseMatrices();
+    // Draws the bones below; the root list wraps this in its GL state.
     virtual void DrawBones();
 
     void StoreTo(TBinaryWriter& writer) const override;
@@ -49,9 +50,12 @@ public:
     void DrawBones() override;
 
     void StoreTo(TBinaryWriter& writer) const override;
+    // Drops the owning skeleton's bone lookup before the old bones are freed.
     void RestoreFrom(TBinaryReader& reader) override;
 };
 
+// Owned by its parent list, which takes it out before freeing it: a bone has nothing to
+// unlink when it is destroyed.
 class TSkeletonBone : public TSkeletonBoneList {
     KZMV_PERSISTENT_CLASS(TSkeletonBone)
 public:

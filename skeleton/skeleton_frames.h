@@ -55,10 +55,11 @@ public:
     TSkeletonFrame* FrameAt(int index) const { return static_cast<TSkeletonFrame*>(Items(index)); }
     // Appends a new, empty frame owned by this list.
     TSkeletonFrame& AddFrame();
-
-    void RestoreFrom(TBinaryReader& reader) override;
+    // Clears each frame's ParentList, then frees the frames.
+    void EmptyList() override;
 
 protected:
+    // Frames read from an archive get this list as their ParentList.
     void ItemCreatedByReader(TPersistentObject& item) override;
 };
 

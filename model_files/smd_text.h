@@ -1,0 +1,96 @@
+#pragma once
+// The text layer of SMD model files: lines, fields, the locale-free number converters and
+// the line formats of the writer. The reader and writer classes build on these; nothing here
+// knows about bones or meshes.
+//
+// Everything is made for the 500 KB figure text: the line list keeps one buffer and views
+// into it, the field list reuses its storage line after line, and the converters and
+// formatters never allocate and never consult the C locale (the application sets
+// LC_NUMERIC from the user's environment, yet model text always uses ".").
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/streams.h"
+
+namespace kzmv {
+
+// The lines of a text. Line breaks are CR LF, a lone CR or a lone LF; a NUL character ends
+// the text; a last line without a break counts, and an empty text has no lines at all.
+class TSmdLineList {
+public:
+    // Replaces the lines with those of the stream from its current position to its end.
+    void LoadFromStream(TStream& stream);
+    // Replaces the lines with those of text (copied).
+    void SetText(std::string_view text);
+
+    int Count() const noexcept { return static_cast<int>(lines_.size()); }
+    // The line at index; EStringListError "List index out of bounds (%d)" outside the list.
+    std::string_view operator[](int index) const;
+    // All lines, for searches over the whole text. Views stay valid until the next load.
+    std::span<const std::string_view> Lines() const noexcept { return lines_; }
+
+private:
+    void SplitText();
+
+    std::string text_;
+    std::vector<std::string_view> lines_;
+};
+
+// The fields of one line. The list keeps its own copy of the line and its field table, so
+// a field list used as scratch for line after line stops allocating once it has seen the
+// longest line. Fields are separated by runs of characters with codes 1 to 32, or by one
+// comma with such characters around it; see SplitFields in the source for the exact rules.
+class TSmdFieldList {
+public:
+    // Replaces the fields with those of line. Earlier field views become invalid.
+    void Split(std::string_view line);
+
+    int Count() const noexcept { return static_cast<int>(fields_.size()); }
+    // The field at index; EStringListError "List index out of bounds (%d)" outside the list.
+    std::string_view operator[](int index) const;
+
+private:
+    std::string line_;
+    std::vector<std::string_view> fields_;
+};
+
+// A real field: an optional "+" or "-" as the very first character, decimal digits with at
+// most one separator "." or ",", an optional exponent ("e" or "E", optional sign, digits),
+// then nothing but blanks. Converted once to long double (64-bit significand), then stored
+// as float. Any other text reads as 0 without an error; "-0.0000" gives negative zero.
+float SmdTextToReal(std::string_view field) noexcept;
+
+// An integer field: decimal digits with an optional sign, in the 32-bit range. Anything else
+// raises EConvertError "'%s' is not a valid integer value" naming the field.
+int SmdTextToInteger(std::string_view field);
+
+// Collects the writer's lines in one growing buffer. Every line ends with CR LF; numbers
+// are written as printf would under the "C" locale (reals in fixed notation with ".").
+class TSmdTextBuilder {
+public:
+    // The text, verbatim, and CR LF.
+    void AddLine(std::string_view text);
+    // "%3d \"%s\" %3d": a node line.
+    void AddNodeLine(int nodeId, std::string_view name, int parentId);
+    // "time %d": the header of a frame block.
+    void AddTimeLine(int frame);
+    // "%3d %.6f %.6f %.6f %.6f %.6f %.6f": a frame entry, position x y z, rotation x y z.
+    void AddFrameEntryLine(int entry, std::span<const float, 6> values);
+    // "%3d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f": a corner, position, normal, u v.
+    void AddCornerLine(int nodeId, std::span<const float, 8> values);
+
+    const std::string& Text() const noexcept { return text_; }
+    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+
+private:
+    void AddPaddedInteger(int value);
+    void AddFixed(float value, int decimals);
+    void EndLine();
+
+    std::string text_;
+};
+
+}  // namespace kzmv

@@ -1,0 +1,160 @@
+// Line and field splitting of SMD text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model_files/smd_text.h"
+#include "platform/exceptions.h"
+
+namespace kzmv {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::ElementsAreArray;
+
+std::vector<std::string> AllLines(const TSmdLineList& lines) {
+    std::vector<std::string> result;
+    for (int i = 0; i < lines.Count(); ++i) result.emplace_back(lines[i]);
+    return result;
+}
+
+std::vector<std::string> AllFields(const TSmdFieldList& fields) {
+    std::vector<std::string> result;
+    for (int i = 0; i < fields.Count(); ++i) result.emplace_back(fields[i]);
+    return result;
+}
+
+// Expects EStringListError with the message of a bad index.
+template <typename Access>
+void ExpectIndexError(Access access, const std::string& expectedMessage) {
+    try {
+        access();
+        FAIL() << "expected EStringListError " << expectedMessage;
+    } catch (const EStringListError& error) {
+        EXPECT_EQ(error.Message(), expectedMessage);
+    }
+}
+
+TEST(SmdLineList, SplitsAtEveryKindOfLineBreak) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty text has no lines", "", {}},
+        {"one line without break", "version 1", {"version 1"}},
+        {"CR LF", "version 1\r\nnodes\r\n", {"version 1", "nodes"}},
+        {"lone CR", "version 1\rnodes\r", {"version 1", "nodes"}},
+        {"lone LF", "version 1\nnodes\n", {"version 1", "nodes"}},
+        {"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"LF then CR is two breaks", "a\n\rb", {"a", "", "b"}},
+        {"CR then CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
+        {"last line without break counts", "time 0\r\nend", {"time 0", "end"}},
+        {"one empty line", "\r\n", {""}},
+        {"empty lines keep their place", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+        {"empty last line before the end", "a\r\n\r\n", {"a", ""}},
+        {"NUL ends the text", "ab\0cd\r\nef"s, {"ab"}},
+        {"NUL at the start leaves no lines", "\0abc\r\n"s, {}},
+        {"NUL after a break", "a\r\nb\r\n\0c\r\n"s, {"a", "b"}},
+        {"NUL between CR and LF", "a\r\0\nb"s, {"a"}},
+        {"blanks are kept", " a \t\r\n  \r\n", {" a \t", "  "}},
+        {"bytes above 127 are kept", "\xE9t\xE9\r\n\xFF", {"\xE9t\xE9", "\xFF"}},
+    };
+    TSmdLineList lines;  // reused: a load replaces the lines of the one before
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.SetText(c.text);
+        EXPECT_THAT(AllLines(lines), ElementsAreArray(c.lines));
+    }
+}
+
+TEST(SmdLineList, ReadsFromTheStreamPositionToItsEnd) {
+    TMemoryStream stream("skip\r\nversion 1\r\nnodes");
+    stream.Seek(6);
+    TSmdLineList lines;
+    lines.LoadFromStream(stream);
+    EXPECT_THAT(AllLines(lines), ElementsAreArray({"version 1", "nodes"}));
+    EXPECT_EQ(stream.Position(), stream.Size());
+
+    lines.LoadFromStream(stream);  // nothing left
+    EXPECT_EQ(lines.Count(), 0);
+}
+
+TEST(SmdLineList, IndexOutsideTheListIsAListError) {
+    TSmdLineList lines;
+    ExpectIndexError([&] { (void)lines[0]; }, "List index out of bounds (0)");
+
+    lines.SetText("version 1\r\nnodes\r\n");
+    EXPECT_EQ(lines[1], "nodes");
+    ExpectIndexError([&] { (void)lines[2]; }, "List index out of bounds (2)");
+    ExpectIndexError([&] { (void)lines[-1]; }, "List index out of bounds (-1)");
+}
+
+TEST(SmdFieldList, SplitsByTheFieldRules) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"empty line", "", {}},
+        {"blank line", "  \t ", {}},
+        {"node line", "  0 \"human02\" -1", {"0", "human02", "-1"}},
+        {"vertex line of 9 fields", " 25 1.0000 -2.5000 3.0000 0.0000 0.0000 1.0000 0.5000 0.2500",
+         {"25", "1.0000", "-2.5000", "3.0000", "0.0000", "0.0000", "1.0000", "0.5000", "0.2500"}},
+        {"runs of blanks", "a    b", {"a", "b"}},
+        {"tabs", "a\tb\t\tc", {"a", "b", "c"}},
+        {"control characters separate", "a\x01\x1F" "b\x7F", {"a", "b\x7F"}},
+        {"leading and trailing blanks", "\t a b \t", {"a", "b"}},
+        {"quoted field keeps blanks", "\"left arm\" 3", {"left arm", "3"}},
+        {"doubled quote stands for one", "\"say \"\"hi\"\"\" x", {"say \"hi\"", "x"}},
+        {"empty quoted field", "\"\" x", {"", "x"}},
+        {"quoted field of one quote", "\"\"\"\"", {"\""}},
+        {"quote inside an unquoted field is ordinary", "a\"b c", {"a\"b", "c"}},
+        {"unterminated quote takes the rest of the line", "x \"open, here \"\"q", {"x", "open, here \"q"}},
+        {"text right after a closing quote is the next field", "\"ab\"cd", {"ab", "cd"}},
+        {"comma", "a,b", {"a", "b"}},
+        {"comma with blanks around it", "a , \tb", {"a", "b"}},
+        {"comma after a quoted field", "\"a b\",c", {"a b", "c"}},
+        {"two commas give an empty field", "a,,b", {"a", "", "b"}},
+        {"two commas with blanks between", "a, ,b", {"a", "", "b"}},
+        {"comma at the very end gives an empty last field", "a,", {"a", ""}},
+        {"comma followed only by blanks gives no field", "a, ", {"a"}},
+        {"leading comma gives an empty first field", ",a", {"", "a"}},
+        {"lone comma", ",", {"", ""}},
+        {"bytes above 127 are ordinary", "\xC3\xA9t\xC3\xA9 \xFF\x80", {"\xC3\xA9t\xC3\xA9", "\xFF\x80"}},
+        {"quoted field of bytes above 127 and a blank", "\"\xA0 \xA0\"", {"\xA0 \xA0"}},
+    };
+    TSmdFieldList fields;  // one scratch list for every line, as the reader uses it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fields.Split(c.line);
+        EXPECT_THAT(AllFields(fields), ElementsAreArray(c.fields));
+    }
+}
+
+TEST(SmdFieldList, FieldsDoNotDependOnTheSplitLine) {
+    TSmdFieldList fields;
+    {
+        std::string line = "  3 \"a \"\"b\"\"\" 7";
+        fields.Split(line);
+        line.assign(line.size(), 'x');  // the caller's line may change or go away
+    }
+    EXPECT_THAT(AllFields(fields), ElementsAreArray({"3", "a \"b\"", "7"}));
+}
+
+TEST(SmdFieldList, IndexOutsideTheFieldsIsAListError) {
+    TSmdFieldList fields;
+    ExpectIndexError([&] { (void)fields[0]; }, "List index out of bounds (0)");
+    fields.Split("  0 \"root\"");
+    EXPECT_EQ(fields[1], "root");
+    ExpectIndexError([&] { (void)fields[2]; }, "List index out of bounds (2)");
+    ExpectIndexError([&] { (void)fields[-1]; }, "List index out of bounds (-1)");
+}
+
+}  // namespace
+}  // namespace kzmv

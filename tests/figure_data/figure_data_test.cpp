@@ -184,6 +184,20 @@ TEST(FigureModelText, CornerLinesAreOneBoneLinesOfTheSkinningBones) {
     }
 }
 
+// A reader shares corners whose bone, position and normal are bit-equal, and
+// texture points that are equal; equal written text means equal values here.
+TEST(FigureModelText, SharedCornersAndTexturePointsAddUpAsExpected) {
+  std::set<std::string> vertices, texturePoints;
+  for (const Triangle& t : model().triangles)
+    for (const CornerLine& c : t.corners) {
+      const std::size_t last = c.text.rfind(' '), uv = c.text.rfind(' ', last - 1);
+      vertices.insert(c.text.substr(0, uv));
+      texturePoints.insert(c.text.substr(uv));
+    }
+  EXPECT_EQ(vertices.size(), 2163u);
+  EXPECT_EQ(texturePoints.size(), 1076u);
+}
+
 TEST(FigureModelText, NormalsAreUnitAndFrontFacesCounterClockwise) {
   for (const Triangle& t : model().triangles) {
     const auto& c = t.corners;

@@ -44,7 +44,9 @@ void buildHeadShell(RunBuilder& run);
 void buildFaceScreen(RunBuilder& run);
 void buildFaceFrameAndEars(RunBuilder& run);
 
-// All seven runs, each checked against kRunPlan.
+// All seven runs, each checked against kRunPlan. The hard edges of the parts
+// and the texture rectangles they use are chosen so that a reader sharing
+// bit-equal corners builds 2,163 vertices and 1,076 texture points.
 std::vector<Run> buildFigure();
 
 }  // namespace figure

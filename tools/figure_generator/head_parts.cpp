@@ -67,13 +67,13 @@ void buildHeadShell(RunBuilder& run) {
     shell.at(kCols, row) = shell.at(0, row);
   }
   shell.spreadUv({0, 0, 1, 1});
-  run.addGrid(bone::kHead, shell, kHeadCentre);
+  run.addGrid(bone::kHead, shell, kHeadCentre, {.creases = 0b1100000000110u});
 
   // Neck: an open tube from inside the chest to inside the shell.
   const std::array<Section, 2> neck{{{95, 30, 30}, {190, 30, 30}}};
   Grid tube = loft(axisAlong('z', 1, {0, 0, 0}), neck, 14, 2.0);
   tube.spreadUv({0, 0, 1, 0.25});
-  run.addGrid(bone::kHead, tube, {0, 0, 140});
+  run.addGrid(bone::kHead, tube, {0, 0, 140}, {.facetQuads = true});
 }
 
 void buildFaceScreen(RunBuilder& run) {
@@ -88,7 +88,7 @@ void buildFaceScreen(RunBuilder& run) {
   // the screen spans the centres of columns 0..126 and rows 0..126; v = 0 is
   // the picture's bottom edge.
   screen.spreadUv({0.5 / 128, 1.5 / 128, 126.5 / 128, 127.5 / 128});
-  run.addGrid(bone::kHead, screen, kHeadCentre);
+  run.addGrid(bone::kHead, screen, kHeadCentre, {.facetQuads = true});
 }
 
 void buildFaceFrameAndEars(RunBuilder& run) {
@@ -109,15 +109,15 @@ void buildFaceFrameAndEars(RunBuilder& run) {
     const std::array<Section, 5> pod{
         {{220, 70, 70}, {262, 80, 80}, {280, 72, 72}, {288, 50, 50}, {291, 0, 0}}};
     Grid ear = loft(axisAlong('x', side, {0, 0, 380}), pod, 19, 2.0);
-    ear.spreadUv({0, 0.5, 1, 1});
-    run.addGrid(bone::kHead, ear, {255.0 * side, 0, 380});
+    ear.spreadUv({side > 0 ? 0.0 : 1.0, 0.5, side > 0 ? 1.0 : 2.0, 1});
+    run.addGrid(bone::kHead, ear, {255.0 * side, 0, 380}, {.creases = 0b1110u});
   }
 }
 
 void buildAntenna(RunBuilder& run) {
-  const std::array<Section, 2> stalk{{{598, 8, 8}, {646, 8, 8}}};
-  Grid rod = loft(axisAlong('z', 1, {0, 0, 0}), stalk, 10, 2.0);
-  rod.spreadUv({0, 0, 1, 0.5});
+  const std::array<Section, 3> stalk{{{598, 8, 8}, {622, 8, 8}, {646, 8, 8}}};
+  Grid rod = loft(axisAlong('z', 1, {0, 0, 0}), stalk, 5, 2.0);
+  rod.spreadUv({0, 0, 1, 0.25});
   run.addGrid(bone::kHead, rod, {0, 0, 600});
 
   // Ball on top, reaching z = 667.
@@ -130,7 +130,7 @@ void buildAntenna(RunBuilder& run) {
   }
   Grid sphere = loft(axisAlong('z', 1, {0, 0, 0}), ball, 10, 2.0);
   sphere.spreadUv({0, 0.5, 1, 1});
-  run.addGrid(bone::kHead, sphere, {0, 0, cz});
+  run.addGrid(bone::kHead, sphere, {0, 0, cz}, {.creases = 0b10110u});
 }
 
 }  // namespace figure

@@ -1,0 +1,361 @@
+// Drawing mesh objects and face groups: immediate mode for the vertex-array modes and the
+// corner-indexed groups, declared client arrays for the plain indexed groups, library
+// materials applied per run of groups, and light maps on texture unit 1.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "meshes/face_groups.h"
+#include "meshes/mesh_objects.h"
+#include "platform/exceptions.h"
+#include "platform/scene/gl_state_cache.h"
+#include "platform/scene/materials.h"
+#include "platform/scene/render_context.h"
+
+namespace kzmv {
+namespace {
+
+using enum TFaceGroupMeshPrimitive;
+using enum TMeshObjectMode;
+
+// The number of the next batched pass, shared by every mesh object of the process; it only
+// grows, and face groups compare their DrawPassTag with it for equality only.
+int nextBatchPass = 1;
+
+TGLStateCache& StatesOf(const TRenderContextInfo& rci) {
+    Assert(rci.GLStates != nullptr);
+    return *rci.GLStates;
+}
+
+// The primitive of an immediate-mode group; those groups cannot draw quads.
+GLenum ImmediatePrimitive(TFaceGroupMeshPrimitive mode) {
+    switch (mode) {
+        case pmTriangles:
+        case pmFlatTriangles:
+            return GL_TRIANGLES;
+        case pmTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case pmTriangleFan:
+            return GL_TRIANGLE_FAN;
+        default:
+            Assert(false);
+            return GL_TRIANGLES;
+    }
+}
+
+GLenum IndexedPrimitive(TFaceGroupMeshPrimitive mode) {
+    return mode == pmQuads ? GL_QUADS : ImmediatePrimitive(mode);
+}
+
+// Indices are checked before anything is drawn, so that bad data fails instead of reading
+// outside the arrays.
+void CheckIndices(const TIntegerList& indices, int count, int limit) {
+    for (int k = 0; k < count; ++k) Assert(indices[k] >= 0 && indices[k] < limit);
+}
+
+}  // namespace
+
+// ---- mesh objects -----------------------------------------------------------------------
+
+void TMeshObject::DrawObject(TRenderContextInfo& rci) {
+    TGLStateCache& states = StatesOf(rci);
+    arraysDeclared_ = false;
+    const bool colouring = VertexColors.Count() == VertexPositions.Count();
+    if (colouring) {
+        states.PushEnableState();
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        states.Enable(GL_COLOR_MATERIAL);
+        states.ResetMaterialColors();
+    }
+    // Internal errors are raised before any primitive begins, so the state can be
+    // restored on the way out.
+    try {
+        switch (DrawMode) {
+            case dmTriangles:
+            case dmTriangleStrip:
+                DrawVertexArrays(rci, colouring);
+                break;
+            case dmFaceGroups:
+                DrawFaceGroups(rci);
+                break;
+            default:
+                Assert(false);
+        }
+    } catch (...) {
+        if (colouring) states.PopEnableState();
+        ReleaseArrays(rci);
+        throw;
+    }
+    if (colouring) states.PopEnableState();
+    ReleaseArrays(rci);
+}
+
+void TMeshObject::DrawVertexArrays(TRenderContextInfo& rci, bool colouring) {
+    const int n = VertexPositions.Count();
+    if (n == 0) return;
+    DeclareArrays(rci, false);
+    TTexCoordRouting& routing = StatesOf(rci).TexCoordRouting();
+    const bool normals = VertexNormals.Count() == n;
+    const bool texCoords = TextureCoords.Count() == n;
+    glBegin(DrawMode == dmTriangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP);
+    for (int i = 0; i < n; ++i) {
+        if (normals) glNormal3fv(&VertexNormals[i].x);
+        if (texCoords) routing.TexCoord2f(TextureCoords[i].x, TextureCoords[i].y);
+        if (colouring) glColor4fv(&VertexColors[i].x);
+        glVertex3fv(&VertexPositions[i].x);
+    }
+    glEnd();
+}
+
+void TMeshObject::DrawFaceGroups(TRenderContextInfo& rci) {
+    if (rci.MaterialLibrary == nullptr) {
+        for (int i = 0; i < FaceGroupList.Count(); ++i) FaceGroupList[i].DrawObject(rci);
+        return;
+    }
+    if ((DrawOptions & BatchByMaterial) != 0) {
+        DrawFaceGroupsBatched(rci);
+    } else {
+        DrawFaceGroupsByRuns(rci);
+    }
+    // Materials may change culling.
+    StatesOf(rci).SetEnabled(GL_CULL_FACE, rci.FaceCulling);
+}
+
+// Consecutive groups with the same material share one application; list order is kept.
+void TMeshObject::DrawFaceGroupsByRuns(TRenderContextInfo& rci) {
+    const int n = FaceGroupList.Count();
+    int i = 0;
+    while (i < n) {
+        TLibMaterial* material = FaceGroupList[i].BoundMaterial;
+        if (material == nullptr) {
+            FaceGroupList[i].DrawObject(rci);
+            ++i;
+            continue;
+        }
+        material->Apply(rci);
+        int end;
+        do {
+            for (end = i; end < n && FaceGroupList[end].BoundMaterial == material; ++end)
+                FaceGroupList[end].DrawObject(rci);
+        } while (material->UnApply(rci));
+        i = end;
+    }
+}
+
+// Each material is applied once, where its first group stands; the groups without a material
+// are drawn together where the first of them stands.
+void TMeshObject::DrawFaceGroupsBatched(TRenderContextInfo& rci) {
+    const int pass = nextBatchPass++;
+    const int n = FaceGroupList.Count();
+    for (int i = 0; i < n; ++i) {
+        if (FaceGroupList[i].DrawPassTag == pass) continue;
+        TLibMaterial* material = FaceGroupList[i].BoundMaterial;
+        // The groups of this material are claimed first, so that every pass of a multi-pass
+        // material draws all of them again (groups claimed earlier have another material).
+        for (int j = i; j < n; ++j) {
+            TFaceGroup& group = FaceGroupList[j];
+            if (group.DrawPassTag != pass && group.BoundMaterial == material) group.DrawPassTag = pass;
+        }
+        if (material != nullptr) material->Apply(rci);
+        do {
+            for (int j = i; j < n; ++j) {
+                TFaceGroup& group = FaceGroupList[j];
+                if (group.DrawPassTag == pass && group.BoundMaterial == material) group.DrawObject(rci);
+            }
+        } while (material != nullptr && material->UnApply(rci));
+    }
+}
+
+void TMeshObject::PrepareForDrawing(TRenderContextInfo& rci) {
+    if (DrawMode != dmFaceGroups || rci.MaterialLibrary == nullptr) return;
+    for (int i = 0; i < FaceGroupList.Count(); ++i)
+        if (TLibMaterial* material = FaceGroupList[i].BoundMaterial) material->PrepareBuildList();
+}
+
+// ---- client arrays ----------------------------------------------------------------------
+
+void TMeshObject::DeclareArrays(TRenderContextInfo& rci, bool force) {
+    if (arraysDeclared_) {
+        if (!force) return;
+        ReleaseArrays(rci);  // a forced declaration starts from no arrays and no lock
+    }
+    TGLStateCache& states = StatesOf(rci);
+    const TGLCapabilities& capabilities = states.Capabilities();
+    TTexCoordRouting& routing = states.TexCoordRouting();
+    if (VertexPositions.Count() > 0) {
+        glVertexPointer(3, GL_FLOAT, 0, VertexPositions.Data());
+        glEnableClientState(GL_VERTEX_ARRAY);
+    } else {
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    if (rci.IgnoreMaterials) {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        routing.DisableTexCoordArray();
+    } else {
+        if (VertexNormals.Count() > 0) {
+            glNormalPointer(GL_FLOAT, 0, VertexNormals.Data());
+            glEnableClientState(GL_NORMAL_ARRAY);
+        } else {
+            glDisableClientState(GL_NORMAL_ARRAY);
+        }
+        if (VertexColors.Count() > 0) {
+            glColorPointer(4, GL_FLOAT, 0, VertexColors.Data());
+            glEnableClientState(GL_COLOR_ARRAY);
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+        }
+        if (TextureCoords.Count() > 0) {
+            routing.TexCoordPointer(2, GL_FLOAT, sizeof(TXyz), TextureCoords.Data());
+            routing.EnableTexCoordArray();
+        } else {
+            routing.DisableTexCoordArray();
+        }
+        if (capabilities.MultiTexturing && LightmapCoords.Count() > 0) {
+            glClientActiveTexture(GL_TEXTURE1);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(TTexPoint), LightmapCoords.Data());
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glClientActiveTexture(GL_TEXTURE0);
+        }
+    }
+    // A lock of no vertices is invalid, so an empty object is not locked.
+    if (capabilities.CompiledVertexArrays && LightmapCoords.Count() == 0 && VertexPositions.Count() > 0) {
+        capabilities.LockArrays(0, VertexPositions.Count());
+        arraysLocked_ = true;
+    }
+    lastLightmapSlot_ = -1;
+    arraysDeclared_ = true;
+    lightmapUnitOn_ = false;
+}
+
+void TMeshObject::ReleaseArrays(TRenderContextInfo& rci) {
+    if (!arraysDeclared_) return;
+    TGLStateCache& states = StatesOf(rci);
+    SwitchLightmapUnitOff();
+    if (arraysLocked_) {
+        states.Capabilities().UnlockArrays();
+        arraysLocked_ = false;
+    }
+    if (VertexPositions.Count() > 0) glDisableClientState(GL_VERTEX_ARRAY);
+    if (!rci.IgnoreMaterials) {
+        if (VertexNormals.Count() > 0) glDisableClientState(GL_NORMAL_ARRAY);
+        if (VertexColors.Count() > 0) glDisableClientState(GL_COLOR_ARRAY);
+        if (TextureCoords.Count() > 0) states.TexCoordRouting().DisableTexCoordArray();
+        if (states.Capabilities().MultiTexturing && LightmapCoords.Count() > 0) {
+            glClientActiveTexture(GL_TEXTURE1);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glClientActiveTexture(GL_TEXTURE0);
+        }
+    }
+    arraysDeclared_ = false;
+}
+
+int TMeshObject::DeclaredArrayLength(const TRenderContextInfo& rci) const {
+    int length = VertexPositions.Count();
+    if (rci.IgnoreMaterials) return length;
+    for (int count : {VertexNormals.Count(), VertexColors.Count(), TextureCoords.Count()})
+        if (count > 0) length = std::min(length, count);
+    if (StatesOf(rci).Capabilities().MultiTexturing && LightmapCoords.Count() > 0)
+        length = std::min(length, LightmapCoords.Count());
+    return length;
+}
+
+// ---- light maps -------------------------------------------------------------------------
+
+void TMeshObject::SelectLightmap(TRenderContextInfo& rci, int slot) {
+    if (lastLightmapSlot_ == slot) return;
+    lastLightmapSlot_ = slot;
+    if (slot < 0) {
+        SwitchLightmapUnitOff();
+        return;
+    }
+    Assert(rci.LightmapLibrary != nullptr && slot < rci.LightmapLibrary->Materials.Count());
+    TTexture& texture = rci.LightmapLibrary->Materials[slot].Material.Texture;
+    Assert(texture.Target() == GL_TEXTURE_2D);
+    // Switching the unit on belongs to a declaration of the arrays.
+    Assert(lightmapUnitOn_ || arraysDeclared_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, texture.PrepareHandle());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (!lightmapUnitOn_) {
+        glEnable(GL_TEXTURE_2D);
+        lightmapUnitOn_ = true;
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void TMeshObject::SwitchLightmapUnitOff() {
+    if (!lightmapUnitOn_) return;
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    lightmapUnitOn_ = false;
+}
+
+// ---- face groups ------------------------------------------------------------------------
+
+void TFGVertexIndexList::DrawObject(TRenderContextInfo& rci) {
+    const int n = VertexIndexList.Count();
+    if (n == 0) return;
+    const GLenum primitive = IndexedPrimitive(PrimitiveMode);
+    TMeshObject& mesh = OwnerMesh();
+    mesh.DeclareArrays(rci, false);
+    CheckIndices(VertexIndexList, n, mesh.DeclaredArrayLength(rci));
+    SetupLightmap(rci);
+    glDrawElements(primitive, n, GL_UNSIGNED_INT, VertexIndexList.Data());
+}
+
+void TFGVertexIndexList::SetupLightmap(TRenderContextInfo& rci) {
+    if (!StatesOf(rci).Capabilities().MultiTexturing || rci.IgnoreMaterials || rci.LightmapLibrary == nullptr)
+        return;
+    OwnerMesh().SelectLightmap(rci, LightmapSlot);
+}
+
+void TFGVertexNormalTexIndexList::DrawObject(TRenderContextInfo& rci) {
+    const int n = VertexIndexList.Count();
+    Assert(TexCoordIndexList.Count() == 0 || TexCoordIndexList.Count() >= n);
+    Assert(NormalIndexList.Count() == 0 || NormalIndexList.Count() >= n);
+    const GLenum primitive = ImmediatePrimitive(PrimitiveMode);
+    const TMeshObject& mesh = OwnerMesh();
+    const TIntegerList& normalIndices = NormalIndexList.Count() > 0 ? NormalIndexList : VertexIndexList;
+    const TIntegerList& texIndices = TexCoordIndexList.Count() > 0 ? TexCoordIndexList : VertexIndexList;
+    // A list that has held entries has storage, even when emptied since.
+    const bool texCoords = mesh.TextureCoords.Capacity() > 0;
+    CheckIndices(VertexIndexList, n, mesh.VertexPositions.Count());
+    CheckIndices(normalIndices, n, mesh.VertexNormals.Count());
+    if (texCoords) CheckIndices(texIndices, n, mesh.TextureCoords.Count());
+    TTexCoordRouting& routing = StatesOf(rci).TexCoordRouting();
+    glBegin(primitive);
+    for (int k = 0; k < n; ++k) {
+        glNormal3fv(&mesh.VertexNormals[normalIndices[k]].x);
+        if (texCoords) {
+            const TXyz& st = mesh.TextureCoords[texIndices[k]];
+            routing.TexCoord2f(st.x, st.y);
+        }
+        glVertex3fv(&mesh.VertexPositions[VertexIndexList[k]].x);
+    }
+    glEnd();
+}
+
+void TFGIndexTexCoordList::DrawObject(TRenderContextInfo& rci) {
+    const int n = VertexIndexList.Count();
+    Assert(CornerTexCoords.Count() == n);
+    const GLenum primitive = ImmediatePrimitive(PrimitiveMode);
+    const TMeshObject& mesh = OwnerMesh();
+    const int vertices = mesh.VertexPositions.Count();
+    const bool colours = mesh.VertexColors.Count() == vertices;
+    const bool normals = mesh.VertexNormals.Count() == vertices;
+    CheckIndices(VertexIndexList, n, vertices);
+    TTexCoordRouting& routing = StatesOf(rci).TexCoordRouting();
+    glBegin(primitive);
+    for (int k = 0; k < n; ++k) {
+        const int index = VertexIndexList[k];
+        routing.TexCoord2f(CornerTexCoords[k].x, CornerTexCoords[k].y);
+        if (colours) glColor4fv(&mesh.VertexColors[index].x);
+        if (normals) glNormal3fv(&mesh.VertexNormals[index].x);
+        glVertex3fv(&mesh.VertexPositions[index].x);
+    }
+    glEnd();
+}
+
+}  // namespace kzmv

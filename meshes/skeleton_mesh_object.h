@@ -1,0 +1,81 @@
+#pragma once
+// A mesh object whose vertices follow the bones of its base mesh's skeleton. Each vertex is
+// bound to bones with weights; its position and normal are kept once in the space of each
+// bone (the bind-space meshes) and carried back into model space whenever the pose changes.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "meshes/mesh_objects.h"
+
+namespace kzmv {
+
+class TSkeleton;
+
+struct TBoneInfluence {
+    std::int32_t NodeId = 0;
+    float Weight = 0;
+};
+static_assert(sizeof(TBoneInfluence) == 8, "archived as 8 bytes");
+
+using TVertexBoneWeightDynArray = std::vector<TBoneInfluence>;
+
+class TSkeletonMeshObject : public TMorphableMeshObject {
+    KZMV_PERSISTENT_CLASS(TSkeletonMeshObject)
+public:
+    TSkeletonMeshObject() = default;
+
+    // ---- the bone weights: WeightedVertexCount rows of InfluencesPerVertex records ----
+    int WeightedVertexCount() const { return weightedVertexCount_; }
+    int InfluencesPerVertex() const { return influencesPerVertex_; }
+    // Changing either count reallocates the table and keeps the records both sizes share.
+    void SetWeightedVertexCount(int count);
+    void SetInfluencesPerVertex(int count);
+    // Unchecked: row < WeightedVertexCount, slot < InfluencesPerVertex.
+    const TBoneInfluence& BoneWeight(int row, int slot) const {
+        return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
+    }
+    TBoneInfluence& BoneWeight(int row, int slot) { return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot]; }
+
+    // Appends a row with one influence in slot 0.
+    void AddVertexInfluence(int nodeId, float weight);
+    // Appends a row with the given influences; rows widen to the longest list.
+    void AddVertexInfluences(const TVertexBoneWeightDynArray& influences);
+
+    // The first vertex bound to nodeId (slot 0) whose position and normal are bit-for-bit
+    // equal, or a new one.
+    int FindOrAddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
+    // The first vertex whose leading records equal the list and whose position and normal
+    // are bit-for-bit equal, or a new one.
+    int FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position,
+                               const TXyz& normal);
+
+    // Expresses every vertex in the space of each of its bones, from the pose matrices as
+    // they stand (the bind pose).
+    void BuildBindSpaceMeshes();
+    int BindSpaceMeshCount() const { return static_cast<int>(bindSpaceMeshes_.size()); }
+    const TBaseMeshObject& BindSpaceMesh(int slot) const { return *bindSpaceMeshes_[slot]; }
+    // Rewrites positions and normals from the bind-space meshes and the present pose
+    // matrices; normalize asks for unit normals.
+    void ApplyActiveFrame(bool normalize);
+
+    void Empty() override;
+    void PrepareAfterRead() override;
+    void StoreTo(TBinaryWriter& writer) const override;
+    void RestoreFrom(TBinaryReader& reader) override;
+
+private:
+    // The skeleton of the base mesh that owns the list holding this object.
+    TSkeleton& OwnerSkeleton() const;
+    void Reallocate(int rows, int influences);
+    bool RowMatches(int row, const TVertexBoneWeightDynArray& influences) const;
+    void ApplySingleInfluence(TSkeleton& skeleton, bool normalize);
+    void ApplyWeighted(TSkeleton& skeleton, bool normalize);
+
+    std::vector<TBoneInfluence> boneWeights_;
+    int weightedVertexCount_ = 0;
+    int influencesPerVertex_ = 0;
+    std::vector<std::unique_ptr<TBaseMeshObject>> bindSpaceMeshes_;
+};
+
+}  // namespace kzmv

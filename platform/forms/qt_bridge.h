@@ -1,0 +1,41 @@
+#pragma once
+// The Qt side of the window-framework layer. Only platform code includes this header; the
+// form's own logic sees the Qt-free headers beside it.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/forms/form_types.h"
+
+namespace kzmv {
+
+class TControl;
+class TViewerHost;
+
+// The widget behind a control. Qt deletes child widgets with their parent, so the link may
+// find the widget gone when the control outlives its parent; the control deletes it otherwise.
+struct TWidgetLink {
+    explicit TWidgetLink(QWidget* w) : widget(w) {}
+    ~TWidgetLink() { delete widget.data(); }
+    QPointer<QWidget> widget;
+};
+
+// A widget that reports its resizes (containers lay out their aligned children then) and
+// whether it is being shown or closed.
+class TContainerWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+QWidget* WidgetOf(const TControl& control);
+QColor ToQColor(TColor color);
+
+// Puts a widget made elsewhere (the OpenGL viewer) into the host, filling it. The host's
+// widget becomes its Qt parent and so its owner; mouse input on it goes to the host's handlers.
+void EmbedInViewerHost(TViewerHost& host, QWidget* widget);
+
+}  // namespace kzmv

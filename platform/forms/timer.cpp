@@ -1,0 +1,38 @@
+#include "platform/forms/timer.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/forms/application.h"
+
+namespace kzmv {
+
+struct TTimer::QtState {
+    QTimer timer;
+};
+
+TTimer::TTimer() : qt_(std::make_unique<QtState>()) {
+    QObject::connect(&qt_->timer, &QTimer::timeout, [this] {
+        if (OnTimer) TApplication::Guard(OnTimer);
+    });
+    Update();
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetInterval(int milliseconds) {
+    interval_ = std::max(milliseconds, 0);
+    Update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Update();
+}
+
+void TTimer::Update() {
+    qt_->timer.stop();
+    if (enabled_ && interval_ > 0) qt_->timer.start(interval_);
+}
+
+}  // namespace kzmv

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model_files/smd_text.h"
 
@@ -105,6 +106,26 @@ void BM_SplitAndConvert(benchmark::State& state) {
     state.counters["corners"] = corners;
 }
 BENCHMARK(BM_SplitAndConvert)->Unit(benchmark::kMicrosecond);
+
+// Number conversion alone: the 8 reals of every corner line, fields split beforehand.
+void BM_ConvertReals(benchmark::State& state) {
+    TSmdLineList lines;
+    lines.SetText(SyntheticModelText());
+    std::vector<std::string> reals;
+    TSmdFieldList fields;
+    for (const std::string_view line : lines.Lines()) {
+        fields.Split(line);
+        if (fields.Count() < 9) continue;
+        for (int f = 1; f <= 8; ++f) reals.emplace_back(fields[f]);
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const std::string& real : reals) sum += SmdTextToReal(real);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * reals.size()));
+}
+BENCHMARK(BM_ConvertReals)->Unit(benchmark::kMicrosecond);
 
 // The writer's side: as many corner lines as the synthetic text holds.
 void BM_WriteCornerLines(benchmark::State& state) {

@@ -32,10 +32,12 @@ void TSkeletonMeshObject::Reallocate(int rows, int influences) {
 }
 
 void TSkeletonMeshObject::SetWeightedVertexCount(int count) {
+    Assert(count >= 0);
     if (count != weightedVertexCount_) Reallocate(count, influencesPerVertex_);
 }
 
 void TSkeletonMeshObject::SetInfluencesPerVertex(int count) {
+    Assert(count >= 0);
     if (count != influencesPerVertex_) Reallocate(weightedVertexCount_, count);
 }
 
@@ -54,16 +56,47 @@ void TSkeletonMeshObject::AddVertexInfluences(const TVertexBoneWeightDynArray& i
 
 // ---- finding or adding vertices ---------------------------------------------------------
 
-int TSkeletonMeshObject::FindOrAddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal) {
-    if (influencesPerVertex_ >= 2) return FindOrAddSkinnedVertex(TVertexBoneWeightDynArray{{nodeId, 1.0f}}, position, normal);
-    const int rows = std::min({weightedVertexCount_, VertexPositions.Count(), VertexNormals.Count()});
-    for (int i = 0; i < rows; ++i)
-        if (BoneWeight(i, 0).NodeId == nodeId && BitEqual(VertexPositions[i], position) &&
-            BitEqual(VertexNormals[i], normal))
-            return i;
-    AddVertexInfluence(nodeId, 1.0f);
+int TSkeletonMeshObject::SearchableVertexCount() const {
+    return std::min({weightedVertexCount_, VertexPositions.Count(), VertexNormals.Count()});
+}
+
+bool TSkeletonMeshObject::SkinnedVertexMatches(int i, int nodeId, const TXyz& position, const TXyz& normal) const {
+    // Rows without a slot 0 have no bone to compare.
+    if (influencesPerVertex_ < 1) return false;
+    const TBoneInfluence& first = BoneWeight(i, 0);
+    if (first.NodeId != nodeId) return false;
+    // Wider rows are compared as the list form compares a one-record list (nodeId, 1.0).
+    if (influencesPerVertex_ >= 2 && first.Weight != 1.0f) return false;
+    return BitEqual(VertexPositions[i], position) && BitEqual(VertexNormals[i], normal);
+}
+
+bool TSkeletonMeshObject::SkinnedVertexMatches(int i, const TVertexBoneWeightDynArray& influences,
+                                               const TXyz& position, const TXyz& normal) const {
+    return RowMatches(i, influences) && BitEqual(VertexPositions[i], position) && BitEqual(VertexNormals[i], normal);
+}
+
+int TSkeletonMeshObject::AppendPositionAndNormal(const TXyz& position, const TXyz& normal) {
     VertexNormals.Append(normal);
     return VertexPositions.Append(position);
+}
+
+int TSkeletonMeshObject::AddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal) {
+    // The same row whether the table is one record wide or wider.
+    AddVertexInfluence(nodeId, 1.0f);
+    return AppendPositionAndNormal(position, normal);
+}
+
+int TSkeletonMeshObject::AddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position,
+                                          const TXyz& normal) {
+    AddVertexInfluences(influences);
+    return AppendPositionAndNormal(position, normal);
+}
+
+int TSkeletonMeshObject::FindOrAddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal) {
+    const int rows = SearchableVertexCount();
+    for (int i = 0; i < rows; ++i)
+        if (SkinnedVertexMatches(i, nodeId, position, normal)) return i;
+    return AddSkinnedVertex(nodeId, position, normal);
 }
 
 bool TSkeletonMeshObject::RowMatches(int row, const TVertexBoneWeightDynArray& influences) const {
@@ -78,14 +111,10 @@ bool TSkeletonMeshObject::RowMatches(int row, const TVertexBoneWeightDynArray& i
 
 int TSkeletonMeshObject::FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences,
                                                 const TXyz& position, const TXyz& normal) {
-    const int rows = std::min({weightedVertexCount_, VertexPositions.Count(), VertexNormals.Count()});
+    const int rows = SearchableVertexCount();
     for (int i = 0; i < rows; ++i)
-        if (RowMatches(i, influences) && BitEqual(VertexPositions[i], position) &&
-            BitEqual(VertexNormals[i], normal))
-            return i;
-    AddVertexInfluences(influences);
-    VertexNormals.Append(normal);
-    return VertexPositions.Append(position);
+        if (SkinnedVertexMatches(i, influences, position, normal)) return i;
+    return AddSkinnedVertex(influences, position, normal);
 }
 
 // ---- bind space and deformation ---------------------------------------------------------

@@ -43,12 +43,23 @@ public:
     void AddVertexInfluences(const TVertexBoneWeightDynArray& influences);
 
     // The first vertex bound to nodeId (slot 0) whose position and normal are bit-for-bit
-    // equal, or a new one.
+    // equal, or a new one. Linear search.
     int FindOrAddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
     // The first vertex whose leading records equal the list and whose position and normal
-    // are bit-for-bit equal, or a new one.
+    // are bit-for-bit equal, or a new one. Linear search.
     int FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position,
                                const TXyz& normal);
+
+    // The pieces of FindOrAddSkinnedVertex, for indexes that search faster with the same
+    // answers. Vertices below SearchableVertexCount have a row, a position and a normal.
+    int SearchableVertexCount() const;
+    // Whether vertex i is what the one-bone or the list form looks for; i < SearchableVertexCount.
+    bool SkinnedVertexMatches(int i, int nodeId, const TXyz& position, const TXyz& normal) const;
+    bool SkinnedVertexMatches(int i, const TVertexBoneWeightDynArray& influences, const TXyz& position,
+                              const TXyz& normal) const;
+    // Appends the vertex the form would add when nothing matches; returns its index.
+    int AddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
+    int AddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
     // Expresses every vertex in the space of each of its bones, from the pose matrices as
     // they stand (the bind pose).
@@ -69,6 +80,7 @@ private:
     TSkeleton& OwnerSkeleton() const;
     void Reallocate(int rows, int influences);
     bool RowMatches(int row, const TVertexBoneWeightDynArray& influences) const;
+    int AppendPositionAndNormal(const TXyz& position, const TXyz& normal);
     void ApplySingleInfluence(TSkeleton& skeleton, bool normalize);
     void ApplyWeighted(TSkeleton& skeleton, bool normalize);
 

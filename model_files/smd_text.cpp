@@ -1,6 +1,7 @@
 #include "model_files/smd_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -8,6 +9,10 @@
 #include <cstring>
 
 #include "platform/exceptions.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kzmv {
 
@@ -21,6 +26,41 @@ bool IsBlankChar(char c) noexcept {
 }
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+struct BlockMasks {
+    std::uint64_t blank = 0;         // bit i: character i has a code from 1 to 32
+    std::uint64_t commaOrQuote = 0;  // bit i: character i is "," or a double quote
+};
+
+#if defined(__SSE2__)
+BlockMasks ClassifyBlock(const char* block) noexcept {
+    BlockMasks masks;
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i upToSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
+        const __m128i blank = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, zero), upToSpace);
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote));
+        masks.blank |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(blank))) << (16 * part);
+        masks.commaOrQuote |=
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(special))) << (16 * part);
+    }
+    return masks;
+}
+#else
+BlockMasks ClassifyBlock(const char* block) noexcept {
+    BlockMasks masks;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (IsBlankChar(block[i])) masks.blank |= bit;
+        if (block[i] == ',' || block[i] == '"') masks.commaOrQuote |= bit;
+    }
+    return masks;
+}
+#endif
 
 // The first occurrence of c in [from, end), or end.
 const char* FindOrEnd(const char* from, const char* end, char c) noexcept {
@@ -90,10 +130,19 @@ void TSmdLineList::SplitText() {
 //   gives no further field.
 
 void TSmdFieldList::Split(std::string_view line) {
+    // The copy keeps the capacity of earlier, longer lines. Blank padding up to whole blocks
+    // lets the block path read full blocks and closes the last field without a special case.
+    line_.assign(line);
+    line_.append(kBlockSize - line.size() % kBlockSize, ' ');
     fields_.clear();
-    line_.assign(line);  // keeps the capacity of earlier, longer lines
+    if (SplitPlainByBlocks(line.size())) return;
+    fields_.clear();
+    SplitGeneral(line.size());
+}
+
+void TSmdFieldList::SplitGeneral(std::size_t length) {
     char* p = line_.data();
-    char* const end = p + line_.size();
+    char* const end = p + length;
     const auto skipBlanks = [&] {
         while (p < end && IsBlankChar(*p)) ++p;
     };
@@ -128,6 +177,35 @@ void TSmdFieldList::Split(std::string_view line) {
             skipBlanks();
         }
     }
+}
+
+// Lines without commas and double quotes (every number line) have the simplest fields: the
+// runs of non-blank characters. Their ends are found from bit masks of 64 characters at a
+// time instead of a branch per character, which keeps the splitter out of mispredicted
+// branches at every field boundary. Returns false, with fields_ in an unfinished state,
+// when the line holds a comma or a double quote.
+bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
+    const char* const text = line_.data();
+    std::uint64_t previousNonBlank = 0;  // the last character of the block before
+    std::size_t fieldStart = 0;
+    for (std::size_t base = 0; base <= length; base += kBlockSize) {
+        const BlockMasks masks = ClassifyBlock(text + base);
+        if (masks.commaOrQuote != 0) return false;
+        const std::uint64_t nonBlank = ~masks.blank;
+        const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
+        const std::uint64_t starts = nonBlank & ~nonBlankBefore;
+        const std::uint64_t ends = masks.blank & nonBlankBefore;
+        previousNonBlank = nonBlank >> 63;
+        // Starts and ends alternate along the line.
+        for (std::uint64_t events = starts | ends; events != 0; events &= events - 1) {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
+            if ((starts >> (at - base)) & 1u)
+                fieldStart = at;
+            else
+                fields_.emplace_back(text + fieldStart, at - fieldStart);
+        }
+    }
+    return true;
 }
 
 std::string_view TSmdFieldList::operator[](int index) const {

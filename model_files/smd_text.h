@@ -53,7 +53,12 @@ public:
     std::string_view operator[](int index) const;
 
 private:
-    std::string line_;
+    static constexpr std::size_t kBlockSize = 64;
+
+    bool SplitPlainByBlocks(std::size_t length);
+    void SplitGeneral(std::size_t length);
+
+    std::string line_;  // the line, then blanks up to a whole number of blocks
     std::vector<std::string_view> fields_;
 };
 

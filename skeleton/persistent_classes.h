@@ -78,9 +78,9 @@ public:
     virtual void StoreTo(TBinaryWriter& writer) const;
     virtual void RestoreFrom(TBinaryReader& reader);
 
-    // Makes this object equal to a source of the same class, through its archive.
-    // A source of another class raises EConvertError.
-    void CopyFrom(const TPersistentObject& source);
+    // Makes this object equal to a source of the same class, through its archive unless the
+    // class copies more directly. A source of another class raises EConvertError.
+    virtual void CopyFrom(const TPersistentObject& source);
     std::unique_ptr<TPersistentObject> Duplicate() const;
 
     void SaveToStream(TStream& stream) const;

@@ -46,34 +46,37 @@ TMat44 MultiplyMatrices(const TMat44& a, const TMat44& b) {
 
 namespace {
 
-// Determinant of the 3 x 3 minor that leaves out row `row` and column `col`.
-float Minor(const TMat44& m, int row, int col) {
+// Determinant of the 3 x 3 minor that leaves out row `row` and column `col`, in double: a
+// determinant just above the threshold is far below the smallest normal float, and its
+// reciprocal above the largest one.
+double Minor(const TMat44& m, int row, int col) {
     int r[3], c[3];
     for (int i = 0, k = 0; i < 4; ++i)
         if (i != row) r[k++] = i;
     for (int j = 0, k = 0; j < 4; ++j)
         if (j != col) c[k++] = j;
-    auto e = [&](int i, int j) { return m.m[r[i]][c[j]]; };
+    auto e = [&](int i, int j) { return double(m.m[r[i]][c[j]]); };
     return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
            e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
            e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 
-float Cofactor(const TMat44& m, int row, int col) {
-    const float minor = Minor(m, row, col);
+double Cofactor(const TMat44& m, int row, int col) {
+    const double minor = Minor(m, row, col);
     return ((row + col) % 2 == 0) ? minor : -minor;
 }
 
 }  // namespace
 
 TMat44 InverseOf(const TMat44& m) {
-    float det = 0;
+    double det = 0;
     for (int j = 0; j < 4; ++j) det += m.m[0][j] * Cofactor(m, 0, j);
     if (std::fabs(det) < MatrixThreshold) return IdentityMatrix;
-    const float scale = 1.0f / det;
+    const double scale = 1.0 / det;
     TMat44 r;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.m[i][j] = Cofactor(m, j, i) * scale;  // adjugate: transposed
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = static_cast<float>(Cofactor(m, j, i) * scale);  // adjugate: transposed
     return r;
 }
 

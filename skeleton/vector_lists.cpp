@@ -98,9 +98,8 @@ template <class T>
 float TVectorListOf<T>::MaxSpacing(const TBaseVectorList& other) const {
     Assert(other.Count() >= this->Count());
     float greatest = 0;
-    const auto& others = static_cast<const TVectorListOf<T>&>(other);
     for (int i = 0; i < this->Count(); ++i)
-        greatest = std::max(greatest, Length(XyzAt(i) - others.XyzAt(i)));
+        greatest = std::max(greatest, Length(XyzAt(i) - this->XyzOf(other, i)));
     return greatest;
 }
 
@@ -112,15 +111,13 @@ void TVectorListOf<T>::Translate(const TXyz& delta) {
 template <class T>
 void TVectorListOf<T>::TranslateItems(const TBaseVectorList& deltas) {
     Assert(deltas.Count() >= this->Count());
-    const auto& d = static_cast<const TVectorListOf<T>&>(deltas);
-    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], d.XyzAt(i), 1);
+    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], this->XyzOf(deltas, i), 1);
 }
 
 template <class T>
 void TVectorListOf<T>::TranslateItemsNegative(const TBaseVectorList& deltas) {
     Assert(deltas.Count() >= this->Count());
-    const auto& d = static_cast<const TVectorListOf<T>&>(deltas);
-    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], d.XyzAt(i), -1);
+    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], this->XyzOf(deltas, i), -1);
 }
 
 template <class T>
@@ -145,8 +142,7 @@ void TVectorListOf<T>::LerpFrom(const TBaseVectorList& a, const TBaseVectorList&
 template <class T>
 void TVectorListOf<T>::AddScaled(const TBaseVectorList& other, float f) {
     Assert(other.Count() >= this->Count());
-    const auto& o = static_cast<const TVectorListOf<T>&>(other);
-    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], o.XyzAt(i), f);
+    for (int i = 0; i < this->Count(); ++i) AddXyz((*this)[i], this->XyzOf(other, i), f);
 }
 
 template class TVectorListOf<TXyz>;

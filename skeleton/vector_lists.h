@@ -1,6 +1,7 @@
 #pragma once
 // Growable typed lists of plain values. They grow by GrowStep items at a time, or to an exact
 // size through Reserve, Resize and CopyFrom; item access by index is unchecked.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -52,7 +53,8 @@ public:
     }
 
     int Append(const T& item) {
-        if (this->count_ == this->capacity_) Reserve(this->capacity_ + this->GrowStep);
+        // A GrowStep below one would leave no room for the new item.
+        if (this->count_ == this->capacity_) Reserve(this->capacity_ + std::max(this->GrowStep, 1));
         items_[this->count_] = item;
         return this->count_++;
     }
@@ -83,6 +85,14 @@ public:
         std::copy(source->items_.begin(), source->items_.begin() + source->count_, items_.begin());
     }
     void CopyFrom(const TTypedList& source) { CopyFrom(&source); }
+    // Through the persistent interface (Duplicate included) the list rules apply as well.
+    void CopyFrom(const TPersistentObject& source) override {
+        const auto* list = dynamic_cast<const TTypedList*>(&source);
+        if (list != nullptr && std::strcmp(source.ClassName(), this->ClassName()) == 0)
+            CopyFrom(list);
+        else
+            TPersistentObject::CopyFrom(source);  // raises the conversion error
+    }
 
 protected:
     int ItemSize() const override { return static_cast<int>(sizeof(T)); }
@@ -114,6 +124,8 @@ public:
 
 protected:
     virtual TXyz XyzAt(int index) const = 0;
+    // The x, y, z of an item of any vector list, whatever its class.
+    static TXyz XyzOf(const TBaseVectorList& list, int index) { return list.XyzAt(index); }
 };
 
 template <class T>

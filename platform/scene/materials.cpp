@@ -53,15 +53,30 @@ void TTexture::ReleaseHandle() {
 
 // ---- TLibMaterial -----------------------------------------------------------------------
 
+namespace {
+
+GLint TextureEnvironmentMode(TTextureMode mode) {
+    switch (mode) {
+        case TTextureMode::tmDecal: return GL_DECAL;
+        case TTextureMode::tmModulate: return GL_MODULATE;
+        case TTextureMode::tmBlend: return GL_BLEND;
+        case TTextureMode::tmReplace: return GL_REPLACE;
+    }
+    throw EAssertionFailed("Assertion failure");
+}
+
+}  // namespace
+
 void TLibMaterial::Apply(TRenderContextInfo& rci) {
     Assert(rci.GLStates != nullptr);
     TGLStateCache& states = *rci.GLStates;
     states.SetMaterialColors(Material.FrontProperties);
+    if (!Material.Texture.Disabled) ReadPendingPicture();
     const GLuint handle = Material.Texture.Disabled ? 0 : Material.Texture.PrepareHandle();
     textureApplied_ = handle != 0;
     if (!textureApplied_) return;
     glBindTexture(GL_TEXTURE_2D, handle);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, TextureEnvironmentMode(Material.Texture.TextureMode));
     states.Enable(GL_TEXTURE_2D);
 }
 
@@ -73,7 +88,22 @@ bool TLibMaterial::UnApply(TRenderContextInfo& rci) {
 }
 
 void TLibMaterial::PrepareBuildList() {
-    if (!Material.Texture.Disabled) Material.Texture.PrepareHandle();
+    if (Material.Texture.Disabled) return;
+    ReadPendingPicture();
+    Material.Texture.PrepareHandle();
+}
+
+void TLibMaterial::ReadPendingPicture() {
+    TTexture& texture = Material.Texture;
+    if (pictureFileRead_ || texture.ImageClassName != "TPicFileImage" || texture.PictureFileName.empty()) return;
+    pictureFileRead_ = true;
+    // This runs while drawing: a picture that cannot be read leaves the texture empty, and
+    // the faces are drawn with the material's colours alone instead of failing every frame.
+    try {
+        texture.SetImage(owner_ != nullptr ? owner_->ReadTexturePicture(texture.PictureFileName) : TTextureImage{});
+    } catch (const Exception&) {
+        texture.SetImage({});
+    }
 }
 
 // ---- TLibMaterials ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ class TMaterialLibrary;
 
 enum class TMinFilter : std::uint8_t { miNearest, miLinear, miLinearMipmapLinear };
 enum class TMagFilter : std::uint8_t { maNearest, maLinear };
+// How the texture colour meets the face colour (the texture environment mode).
+enum class TTextureMode : std::uint8_t { tmDecal, tmModulate, tmBlend, tmReplace };
 
 // A picture as OpenGL takes it: RGBA, four bytes a pixel, the bottom row first.
 struct TTextureImage {
@@ -40,6 +43,11 @@ public:
     bool Disabled = true;
     TMinFilter MinFilter = TMinFilter::miLinearMipmapLinear;
     TMagFilter MagFilter = TMagFilter::maLinear;
+    TTextureMode TextureMode = TTextureMode::tmModulate;
+    // "TPersistentImage": the picture is held in memory (SetImage). "TPicFileImage": the
+    // picture is read from PictureFileName when the texture is first built.
+    std::string ImageClassName = "TPersistentImage";
+    std::string PictureFileName;
 
     const TTextureImage& Image() const { return image_; }
     // The texture is rebuilt from the new picture the next time it is needed.
@@ -87,9 +95,13 @@ public:
 
 private:
     friend class TLibMaterials;
+    // Reads the picture of a "TPicFileImage" texture once, before it is first built.
+    void ReadPendingPicture();
+
     std::string name_;
     TMaterialLibrary* owner_ = nullptr;
     bool textureApplied_ = false;
+    bool pictureFileRead_ = false;
 };
 
 // The materials of one library, owned, with names unique within it.
@@ -117,13 +129,39 @@ private:
 
 class TMaterialLibrary : public TComponent {
 public:
+    // Called with the library and a texture file name before the file is looked for; it may
+    // replace the name.
+    using TTextureNeededEvent = std::function<void(TMaterialLibrary& sender, std::string& fileName)>;
+
     TLibMaterials Materials{*this};
+    TTextureNeededEvent OnTextureNeeded;
+
+    // Folders searched for texture files with relative names, separated by ";". Blanks around
+    // each folder are trimmed, empty entries dropped, and each folder ends with a "/".
+    const std::string& TexturePaths() const { return texturePaths_; }
+    void SetTexturePaths(const std::string& paths);
+    const std::vector<std::string>& TextureFolders() const { return textureFolders_; }
 
     TLibMaterial* FindMaterialByName(const std::string& name) const {
         return Materials.FindMaterialByName(name);
     }
     // Deletes every material's graphics handles; run it while their context is current.
     void ReleaseGraphicsHandles();
+
+    // Appends a material named `name` (made unique) with a linear, mipmapped, modulating
+    // texture. With keepPicture the picture is read from fileName at once (none for an empty
+    // name); a missing file raises ETexture "Could not open file: <fileName>" after the
+    // material was appended, with its picture empty. Without keepPicture only the file name
+    // is stored and read when the texture is first built.
+    TLibMaterial& CreateTextureMaterial(const std::string& name, const std::string& fileName, bool keepPicture);
+    // The picture of a texture file: the name passes OnTextureNeeded and TexturePaths, then
+    // is read relative to the current folder. ETexture "Could not open file: <fileName>"
+    // when no such file exists; the decoder's EInvalidGraphic when it cannot be read.
+    TTextureImage ReadTexturePicture(const std::string& fileName);
+
+private:
+    std::string texturePaths_;
+    std::vector<std::string> textureFolders_;
 };
 
 }  // namespace kzmv

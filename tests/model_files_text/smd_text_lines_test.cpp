@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,65 @@ TEST(SmdFieldList, SplitsByTheFieldRules) {
         SCOPED_TRACE(c.name);
         fields.Split(c.line);
         EXPECT_THAT(AllFields(fields), ElementsAreArray(c.fields));
+    }
+}
+
+// Lines longer than the splitter's 64-character blocks, with fields across block borders.
+TEST(SmdFieldList, SplitsLongLines) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> fields;
+    };
+    const std::string a63(63, 'a');
+    const std::string b64(64, 'b');
+    const std::string c70(70, 'c');
+    const Case cases[] = {
+        {"63 characters", a63, {a63}},
+        {"64 characters", b64, {b64}},
+        {"65 characters", b64 + "x", {b64 + "x"}},
+        {"field across the border", a63 + " xy z", {a63, "xy", "z"}},
+        {"field starts at the border", a63 + " " + c70, {a63, c70}},
+        {"blank at the border", a63 + "  " + "q", {a63, "q"}},
+        {"field ends at the end of a block", " " + a63 + " " + a63, {a63, a63}},
+        {"two full blocks then blanks", b64 + b64 + "   ", {b64 + b64}},
+        {"comma after the first block", b64 + " 1,2", {b64, "1", "2"}},
+        {"quote after the first block", c70 + " \"q r\"", {c70, "q r"}},
+    };
+    TSmdFieldList fields;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fields.Split(c.line);
+        EXPECT_THAT(AllFields(fields), ElementsAreArray(c.fields));
+    }
+}
+
+// Without commas and quotes, the fields are the runs of characters outside codes 1 to 32.
+// Random lines of such characters (NUL and bytes above 127 included) against a plain walk.
+TEST(SmdFieldList, PlainLinesGiveTheRunsOfNonBlankCharacters) {
+    std::mt19937 random(2163);
+    const std::string alphabet = std::string("09.-eE\x01\t \x1F\x7F\x80\xFFz") + '\0' + "  ";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 200);
+    TSmdFieldList fields;
+    for (int n = 0; n < 3000; ++n) {
+        std::string line;
+        for (int i = length(random); i > 0; --i) line += alphabet[pick(random)];
+        std::vector<std::string> expected;
+        std::string run;
+        for (const char ch : line) {
+            const auto code = static_cast<unsigned char>(ch);
+            if (code >= 1 && code <= 32) {
+                if (!run.empty()) expected.push_back(run);
+                run.clear();
+            } else {
+                run += ch;
+            }
+        }
+        if (!run.empty()) expected.push_back(run);
+
+        fields.Split(line);
+        ASSERT_THAT(AllFields(fields), ElementsAreArray(expected)) << "line " << n;
     }
 }
 

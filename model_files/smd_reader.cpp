@@ -1,0 +1,219 @@
+// Reading SMD text: the header, the node list, the frame blocks, the animation entry and the
+// triangle list, in the order of the text.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "meshes/actor.h"
+#include "meshes/face_groups.h"
+#include "meshes/skeleton_mesh_object.h"
+#include "meshes/skinned_vertex_index.h"
+#include "model_files/smd_text.h"
+#include "model_files/smd_vector_file.h"
+#include "platform/exceptions.h"
+#include "platform/scene/materials.h"
+
+namespace kzmv {
+
+namespace {
+
+bool IsTrianglesIgnoringCase(std::string_view line) {
+    constexpr std::string_view keyword = "triangles";
+    if (line.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != keyword[i]) return false;
+    }
+    return true;
+}
+
+bool IsBoneLine(std::string_view line) { return !line.empty() && (line[0] == ' ' || (line[0] >= '0' && line[0] <= '9')); }
+
+bool IsNullTexture(const std::string& name) {
+    constexpr std::string_view null = "null.bmp";
+    return name.size() == null.size() &&
+           std::equal(name.begin(), name.end(), null.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+class TSmdReader {
+public:
+    TSmdReader(TSMDVectorFile& file, TStream& stream) : file_(file), owner_(file.Owner()) {
+        lines_.LoadFromStream(stream);
+    }
+
+    void Read() {
+        if (lines_[0] != "version 1") throw Exception("SMD version 1 required");
+        if (lines_[1] != "nodes") throw Exception("nodes not found");
+        ChooseMeshObject();
+        line_ = 2;
+        ReadNodes();
+        if (lines_[line_] != "skeleton") throw Exception("skeleton not found");
+        ++line_;
+        const int framesBefore = owner_.Skeleton().StoredFrames.Count();
+        ReadFrames();
+        if (auto* actor = dynamic_cast<TActor*>(&owner_)) AddAnimation(*actor, framesBefore);
+        ++line_;
+        if (line_ >= lines_.Count() || lines_[line_] != "triangles") return;
+        ++line_;
+        ReadTriangles();
+        owner_.Skeleton().RootBoneList.UpdatePoseMatrices();
+        mesh_->BuildBindSpaceMeshes();
+    }
+
+private:
+    // A model text gets a new skinned mesh object; an animation text needs the one a model
+    // made, though it does not change it.
+    void ChooseMeshObject() {
+        const auto lines = lines_.Lines();
+        if (std::any_of(lines.begin(), lines.end(), IsTrianglesIgnoringCase)) {
+            mesh_ = &owner_.MeshObjects().Add<TSkeletonMeshObject>();
+            mesh_->DrawMode = TMeshObjectMode::dmFaceGroups;
+            return;
+        }
+        if (owner_.MeshObjects().Count() == 0) throw Exception("SMD is an animation, load model SMD first.");
+        mesh_ = dynamic_cast<TSkeletonMeshObject*>(&owner_.MeshObjects()[0]);
+        if (mesh_ == nullptr) throw EInvalidCast("Invalid class typecast");
+    }
+
+    // Leaves line_ on the line after the node list's "end".
+    void ReadNodes() {
+        TSkeletonRootBoneList& roots = owner_.Skeleton().RootBoneList;
+        // Bones are made once: a later text's node list is skipped unread.
+        const bool skip = roots.Count() > 0;
+        for (; lines_[line_] != "end"; ++line_) {
+            if (skip) continue;
+            fields_.Split(lines_[line_]);
+            TSkeletonBoneList* parent = &roots;
+            if (fields_[2] != "-1") {
+                // A parent number that names no bone read so far makes a top-level bone:
+                // the bone and its frame entries stay usable, and nothing is dropped.
+                if (TSkeletonBone* found = roots.FindBoneByNodeId(SmdTextToInteger(fields_[2]))) parent = found;
+            }
+            TSkeletonBone& bone = parent->AddBone();
+            bone.NodeId = SmdTextToInteger(fields_[0]);
+            bone.Name = std::string(fields_[1]);
+        }
+        ++line_;
+    }
+
+    // Leaves line_ on the skeleton section's "end".
+    void ReadFrames() {
+        TSkeleton& skeleton = owner_.Skeleton();
+        const int expected = skeleton.RootBoneList.CountBones();
+        while (true) {
+            const std::string_view line = lines_[line_];
+            if (line == "end") return;
+            if (line.substr(0, 5) != "time ") throw Exception("time not found, got: " + std::string(line));
+            TSkeletonFrame& frame = skeleton.StoredFrames.AddFrame();
+            frame.Name = file_.SourceName + " " + std::string(line);
+            ++line_;
+            // Entries beyond the expected count make the frame invalid; they are counted but
+            // not stored, so that a huge bone number cannot exhaust memory before the check.
+            std::int64_t entries = 0;
+            for (; IsBoneLine(lines_[line_]); ++line_) {
+                fields_.Split(lines_[line_]);
+                const int bone = SmdTextToInteger(fields_[0]);
+                if (entries < bone) {
+                    PadFrame(frame, std::min<std::int64_t>(bone, expected) - entries);
+                    entries = bone;
+                }
+                const TXyz position{Real(1), Real(2), Real(3)};
+                if (entries < expected) frame.PositionList.Append(position);
+                const TXyz rotation{Real(4), Real(5), Real(6)};
+                if (entries < expected) frame.RotationList.Append(rotation);
+                ++entries;
+            }
+            if (entries < expected) PadFrame(frame, expected - entries);
+            if (entries > expected)
+                throw EAssertionFailed("Invalid number of bones in frame " +
+                                       std::to_string(skeleton.StoredFrames.Count()));
+        }
+    }
+
+    static void PadFrame(TSkeletonFrame& frame, std::int64_t count) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            frame.PositionList.Append(TXyz{});
+            frame.RotationList.Append(TXyz{});
+        }
+    }
+
+    void AddAnimation(TActor& actor, int framesBefore) {
+        TActorAnimation& animation = actor.Animations().AppendAnimation();
+        const std::string& source = file_.SourceName;
+        animation.Name = source.substr(0, source.find('.'));
+        animation.SetReference(TActorAnimationReference::aarSkeleton);
+        animation.SetStartFrame(framesBefore);
+        animation.SetEndFrame(owner_.Skeleton().StoredFrames.Count() - 1);
+    }
+
+    void ReadTriangles() {
+        // The indexes answer exactly as the linear searches of the mesh object would.
+        TSkinnedVertexIndex vertices(*mesh_);
+        TVectorListIndex texCoords(mesh_->TextureCoords);
+        TFGVertexNormalTexIndexList* group = nullptr;
+        for (; lines_[line_] != "end"; line_ += 4) {
+            const std::string_view material = lines_[line_];
+            if (group == nullptr || group->GroupMaterialName != material) {
+                group = &mesh_->FaceGroupList.Add<TFGVertexNormalTexIndexList>();
+                group->PrimitiveMode = TFaceGroupMeshPrimitive::pmTriangles;
+                group->GroupMaterialName = std::string(material);
+                EnsureTextureMaterial(group->GroupMaterialName);
+            }
+            // Three corner lines follow, whatever they hold.
+            for (int k = 1; k <= 3; ++k) ReadCorner(lines_[line_ + k], *group, vertices, texCoords);
+        }
+    }
+
+    void ReadCorner(std::string_view line, TFGVertexNormalTexIndexList& group, TSkinnedVertexIndex& vertices,
+                    TVectorListIndex& texCoords) {
+        fields_.Split(line);
+        int vertex;
+        if (fields_.Count() >= 12) {
+            const int links = SmdTextToInteger(fields_[9]);
+            links_.clear();
+            for (int i = 0; i < links; ++i)
+                links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
+            vertex = vertices.FindOrAdd(links_, Position(), Normal());
+        } else {
+            const int bone = SmdTextToInteger(fields_[0]);
+            vertex = vertices.FindOrAdd(bone, Position(), Normal());
+        }
+        const int texCoord = texCoords.FindOrAppend(TXyz{Real(7), Real(8), 0.0f});
+        group.AddCorner(vertex, vertex, texCoord);
+    }
+
+    void EnsureTextureMaterial(const std::string& name) {
+        TMaterialLibrary* library = owner_.MaterialLibrary();
+        if (library == nullptr || library->FindMaterialByName(name) != nullptr) return;
+        if (IsNullTexture(name)) {
+            library->CreateTextureMaterial(name, std::string(), true);
+            return;
+        }
+        try {
+            library->CreateTextureMaterial(name, name, true);
+        } catch (const ETexture&) {
+            if (!owner_.SkipMissingTextures) throw;
+        }
+    }
+
+    float Real(int field) const { return SmdTextToReal(fields_[field]); }
+    TXyz Position() const { return {Real(1), Real(2), Real(3)}; }
+    TXyz Normal() const { return {Real(4), Real(5), Real(6)}; }
+
+    TSMDVectorFile& file_;
+    TBaseMesh& owner_;
+    TSmdLineList lines_;
+    TSmdFieldList fields_;
+    TVertexBoneWeightDynArray links_;
+    TSkeletonMeshObject* mesh_ = nullptr;
+    int line_ = 0;
+};
+
+}  // namespace
+
+void TSMDVectorFile::ReadFromStream(TStream& stream) { TSmdReader(*this, stream).Read(); }
+
+}  // namespace kzmv

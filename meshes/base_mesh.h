@@ -104,7 +104,7 @@ protected:
     void RemovalNotice(TComponent& component) override;
 
 private:
-    void DrawMeshObjects(TRenderContextInfo& rci);
+    void ReadModel(const std::string& fileName, TStream& stream);
 
     TMeshNormalsOrientation normalsOrientation_ = TMeshNormalsOrientation::mnoDefault;
     TMaterialLibrary* materialLibrary_ = nullptr;

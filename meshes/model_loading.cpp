@@ -24,32 +24,29 @@ private:
 
 }  // namespace
 
+// The reader of the file name's format reads the stream into this mesh, with the scene's
+// updates held; the reader is released however the read ends.
+void TBaseMesh::ReadModel(const std::string& fileName, TStream& stream) {
+    const TVectorFileClass format = FormatClassForFileName(fileName);
+    std::unique_ptr<TVectorFile> reader = format.Create(*this);
+    reader->SourceName = fileName;
+    ConfigureReader(*reader);
+    TSceneUpdateHold hold(Scene());
+    reader->ReadFromStream(stream);
+}
+
 void TBaseMesh::LoadModelFromStream(const std::string& fileName, TStream& stream) {
     if (fileName.empty()) return;
     MeshObjects().Clear();  // unbinds the materials, then destroys the objects
     Skeleton().ClearSkeleton();
-    const TVectorFileClass format = FormatClassForFileName(fileName);
-    {
-        std::unique_ptr<TVectorFile> reader = format.Create(*this);
-        reader->SourceName = fileName;
-        ConfigureReader(*reader);
-        TSceneUpdateHold hold(Scene());
-        reader->ReadFromStream(stream);
-    }
+    ReadModel(fileName, stream);
     ApplyAutoCentering();
     ModelDataChanged();
 }
 
 void TBaseMesh::AppendModelFromStream(const std::string& fileName, TStream& stream) {
     if (fileName.empty()) return;
-    const TVectorFileClass format = FormatClassForFileName(fileName);
-    {
-        std::unique_ptr<TVectorFile> reader = format.Create(*this);
-        reader->SourceName = fileName;
-        ConfigureReader(*reader);
-        TSceneUpdateHold hold(Scene());
-        reader->ReadFromStream(stream);
-    }
+    ReadModel(fileName, stream);
     ModelDataChanged();
 }
 

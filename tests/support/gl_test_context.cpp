@@ -27,7 +27,9 @@ void CreateShared(TSharedResources& shared) {
     const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                               GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
                               GLX_BLUE_SIZE,     8,               GLX_ALPHA_SIZE,  8,
-                              GLX_DEPTH_SIZE,    16,              None};
+                              GLX_DEPTH_SIZE,    16,              GLX_DOUBLEBUFFER, True, None};
+    // Double-buffered, so that drawing stays in the back buffer that glReadPixels reads:
+    // the software rasteriser fails to copy a single-buffered pbuffer to the X server.
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(shared.display, DefaultScreen(shared.display), attributes, &count);
     if (configs == nullptr || count == 0) throw std::runtime_error("no RGBA8 pbuffer configuration with depth");

@@ -20,9 +20,9 @@ TBaseMesh::TBaseMesh()
 }
 
 TBaseMesh::~TBaseMesh() {
+    // The libraries are shared, so their graphics handles stay; the component's own
+    // destruction withdraws the removal notices.
     UnbindMeshMaterials();
-    SetMaterialLibrary(nullptr);
-    SetLightmapLibrary(nullptr);
     skeleton_.reset();
     meshObjects_.reset();
 }

@@ -225,6 +225,63 @@ TEST_F(SceneViewerTest, FrameLeavesTheBufferDefaultsAndTheCamerasPerspective) {
     widget->doneCurrent();
 }
 
+TEST(GridSampling, CountsTheSamplesFromMinToMax) {
+    struct Case {
+        const char* name;
+        TGridSampling sampling;
+        int count;
+        float last;
+    };
+    const Case cases[] = {
+        {"-12 to 12 step 4", {-12, 12, 4}, 7, 12},
+        {"-20 to 20 step 4", {-20, 20, 4}, 11, 20},
+        {"max between samples", {0, 10, 4}, 3, 8},
+        {"tenths reach the end", {0, 1, 0.1f}, 11, 1},
+        {"no step: min only", {-3, 3, 0}, 1, -3},
+        {"negative step: min only", {-3, 3, -1}, 1, -3},
+        {"max below min: min only", {3, -3, 1}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.sampling.Count(), c.count);
+        EXPECT_NEAR(c.sampling.At(c.sampling.Count() - 1), c.last, 1e-5);
+    }
+}
+
+// Whether any pixel of column x between rows top and bottom has the colour.
+bool ColumnHas(const QImage& frame, int x, int top, int bottom, QRgb colour) {
+    for (int y = top; y <= bottom; ++y)
+        if (frame.pixel(x, y) == colour) return true;
+    return false;
+}
+
+TEST_F(SceneViewerTest, GridDrawsUnlitLinesOnlyWhenVisible) {
+    // One line along x through the target, which sits in the middle of the view.
+    auto& grid = scene.Objects().AddChild(std::make_unique<TXYZGrid>());
+    grid.LineColor = {1, 1, 0, 1};
+    grid.XSamplingScale = {-20, 20, 4};
+    grid.YSamplingScale = {0, 0, 1};
+    grid.ZSamplingScale = {0, 0, 1};
+    grid.SetParts({TGridPart::gpX});
+
+    QImage frame = Grab();
+    EXPECT_TRUE(ColumnHas(frame, 100, 184, 193, qRgb(255, 255, 0)));
+    EXPECT_FALSE(ColumnHas(frame, 100, 0, 180, qRgb(255, 255, 0)));
+    widget->makeCurrent();
+    viewer.RenderFrame(408, 377);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    widget->doneCurrent();
+
+    grid.SetParts({TGridPart::gpZ});  // along z only: seen end-on, a dot at the centre
+    frame = Grab();
+    EXPECT_FALSE(ColumnHas(frame, 100, 0, 376, qRgb(255, 255, 0)));
+
+    grid.SetParts({TGridPart::gpX});
+    grid.Visible = false;
+    frame = Grab();
+    EXPECT_FALSE(ColumnHas(frame, 100, 0, 376, qRgb(255, 255, 0)));
+}
+
 TEST_F(SceneViewerTest, FrameCounterMeasuresRenderedFrames) {
     EXPECT_EQ(viewer.MeasuredFramesPerSecond(), 0);
     for (int i = 0; i < 3; ++i) Grab();

@@ -265,6 +265,17 @@ void TActor::LoadModelFromStream(const std::string& fileName, TStream& stream) {
     TBaseMesh::LoadModelFromStream(fileName, stream);
 }
 
+void TActor::CopyFrom(const TBaseMesh& source) {
+    if (&source == this) return;
+    TBaseMesh::CopyFrom(source);
+    const auto* other = dynamic_cast<const TActor*>(&source);
+    if (other == nullptr) return;
+    QueuedAnimation = nullptr;
+    animations_.Assign(other->animations_);
+    AnimationMode = other->AnimationMode;
+    CopyAnimationStateFrom(other);
+}
+
 void TActor::CopyAnimationStateFrom(const TActor* other) {
     if (other == nullptr) return;
     if (other->startFrame_ < AvailableFrameCount()) startFrame_ = other->startFrame_;

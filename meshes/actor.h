@@ -75,6 +75,8 @@ public:
     int ControllerCount() const { return static_cast<int>(controllers_.size()); }
 
     void CopyAnimationStateFrom(const TActor* other);
+    // The base mesh's copy; from another actor also its animations, mode and frame state.
+    void CopyFrom(const TBaseMesh& source) override;
 
     void AdvanceTime(const TProgressTimes& times) override;
     void EmitGeometry(TRenderContextInfo& rci) override;

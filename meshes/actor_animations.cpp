@@ -1,5 +1,6 @@
 #include "meshes/actor_animations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -70,6 +71,7 @@ TActorAnimation& TActorAnimations::AppendAnimation() {
 }
 
 void TActorAnimations::Delete(int index) {
+    Assert(index >= 0 && index < Count());
     // The item leaves the collection before it is destroyed, so the queue is cleared while
     // the collection already looks as it will.
     auto item = std::move(items_[index]);

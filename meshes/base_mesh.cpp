@@ -116,34 +116,76 @@ void TBaseMesh::PrepareCachedDrawing(TRenderContextInfo& rci) {
         for (int i = 0; i < lightmapLibrary_->Materials.Count(); ++i) lightmapLibrary_->Materials[i].PrepareBuildList();
 }
 
-void TBaseMesh::RenderObject(TRenderContextInfo& rci, bool drawSelf, bool drawChildren) {
-    TTexCoordRouting& routing = rci.GLStates->TexCoordRouting();
-    if (lightmapLibrary_ != nullptr) routing.SetLightmapState(true);
-    if (drawSelf) {
-        Assert(normalsOrientation_ == TMeshNormalsOrientation::mnoDefault ||
-               normalsOrientation_ == TMeshNormalsOrientation::mnoInvert);
-        if (normalsOrientation_ == TMeshNormalsOrientation::mnoInvert) rci.GLStates->InvertFrontFace();
-        if (rci.IgnoreMaterials) {
-            DrawGeometry(rci);
-        } else {
-            if (useMeshMaterials_ && materialLibrary_ != nullptr) {
-                rci.MaterialLibrary = materialLibrary_;
-                if (!materialsBound_) BindMeshMaterials();
-            } else {
-                rci.MaterialLibrary = nullptr;
-            }
-            rci.LightmapLibrary = lightmapLibrary_;
-            if (!DirectDraw() && !HasValidCachedList()) PrepareCachedDrawing(rci);
-            ApplyOwnMaterial(rci);
-            do {
-                DrawGeometry(rci);
-            } while (UnApplyOwnMaterial(rci));
-            rci.MaterialLibrary = nullptr;
-        }
-        if (normalsOrientation_ != TMeshNormalsOrientation::mnoDefault) rci.GLStates->InvertFrontFace();
+namespace {
+
+// Each of these switches one piece of drawing state for its own lifetime, so that an error
+// while the geometry is drawn leaves the state as it was found for the objects drawn later.
+class TScopedLightmapRouting {
+public:
+    TScopedLightmapRouting(TTexCoordRouting& routing, bool on) : routing_(on ? &routing : nullptr) {
+        if (routing_ != nullptr) routing_->SetLightmapState(true);
     }
-    if (lightmapLibrary_ != nullptr) routing.SetLightmapState(false);
+    ~TScopedLightmapRouting() {
+        if (routing_ != nullptr) routing_->SetLightmapState(false);
+    }
+    TScopedLightmapRouting(const TScopedLightmapRouting&) = delete;
+    TScopedLightmapRouting& operator=(const TScopedLightmapRouting&) = delete;
+
+private:
+    TTexCoordRouting* routing_;
+};
+
+class TScopedWindingFlip {
+public:
+    TScopedWindingFlip(TGLStateCache& states, bool flip) : states_(flip ? &states : nullptr) {
+        if (states_ != nullptr) states_->InvertFrontFace();
+    }
+    ~TScopedWindingFlip() {
+        if (states_ != nullptr) states_->InvertFrontFace();
+    }
+    TScopedWindingFlip(const TScopedWindingFlip&) = delete;
+    TScopedWindingFlip& operator=(const TScopedWindingFlip&) = delete;
+
+private:
+    TGLStateCache* states_;
+};
+
+}  // namespace
+
+void TBaseMesh::RenderObject(TRenderContextInfo& rci, bool drawSelf, bool drawChildren) {
+    {
+        const TScopedLightmapRouting lightmapRouting(rci.GLStates->TexCoordRouting(), lightmapLibrary_ != nullptr);
+        if (drawSelf) DrawSelf(rci);
+    }
     if (drawChildren) RenderChildren(rci);
+}
+
+void TBaseMesh::DrawSelf(TRenderContextInfo& rci) {
+    Assert(normalsOrientation_ == TMeshNormalsOrientation::mnoDefault ||
+           normalsOrientation_ == TMeshNormalsOrientation::mnoInvert);
+    const TScopedWindingFlip windingFlip(*rci.GLStates, normalsOrientation_ == TMeshNormalsOrientation::mnoInvert);
+    if (rci.IgnoreMaterials) {
+        DrawGeometry(rci);
+        return;
+    }
+    if (useMeshMaterials_ && materialLibrary_ != nullptr) {
+        rci.MaterialLibrary = materialLibrary_;
+        if (!materialsBound_) BindMeshMaterials();
+    } else {
+        rci.MaterialLibrary = nullptr;
+    }
+    rci.LightmapLibrary = lightmapLibrary_;
+    try {
+        if (!DirectDraw() && !HasValidCachedList()) PrepareCachedDrawing(rci);
+        ApplyOwnMaterial(rci);
+        do {
+            DrawGeometry(rci);
+        } while (UnApplyOwnMaterial(rci));
+    } catch (...) {
+        rci.MaterialLibrary = nullptr;
+        throw;
+    }
+    rci.MaterialLibrary = nullptr;
 }
 
 // ---- extents ----------------------------------------------------------------------------

@@ -105,6 +105,8 @@ protected:
 
 private:
     void ReadModel(const std::string& fileName, TStream& stream);
+    // The drawing of the object itself within RenderObject: winding, materials, geometry.
+    void DrawSelf(TRenderContextInfo& rci);
 
     TMeshNormalsOrientation normalsOrientation_ = TMeshNormalsOrientation::mnoDefault;
     TMaterialLibrary* materialLibrary_ = nullptr;

@@ -504,5 +504,44 @@ TEST(ActorCopyAnimationState, FramesAtOrBeyondTheCountAreNotTaken) {
     EXPECT_EQ(target.actor.EndFrame(), 3);
 }
 
+TEST(ActorCopy, TakesTheBaseMeshAnimationsModeAndFrameState) {
+    ActorInScene source(6), target(6);
+    source.actor.MeshObjects().Add<TMeshObject>().VertexPositions.AppendXyz(1, 2, 3);
+    source.AddAnimation("walk", 1, 4);
+    source.AddAnimation("run", 5, 5);
+    source.Place(1, 4, 3, aamBounceForward);
+    source.actor.SelectAnimation("run", true);
+    target.AddAnimation("old", 0, 0);
+    target.actor.CopyFrom(source.actor);
+    ASSERT_EQ(target.actor.Animations().Count(), 2);
+    EXPECT_EQ(target.actor.Animations().Item(0).DisplayName(), "0 - walk [1 - 4]");
+    EXPECT_EQ(target.actor.AnimationMode, aamBounceForward);
+    EXPECT_EQ(target.actor.StartFrame(), 1);
+    EXPECT_EQ(target.actor.EndFrame(), 4);
+    EXPECT_EQ(target.actor.CurrentFrame(), 3);
+    EXPECT_EQ(target.actor.QueuedAnimation, &target.actor.Animations().Item(1));
+    ASSERT_EQ(target.actor.MeshObjects().Count(), 1);
+    EXPECT_EQ(target.actor.MeshObjects()[0].VertexPositions[0].z, 3);
+    EXPECT_EQ(target.Events(), "");
+}
+
+TEST(ActorCopy, FromAPlainBaseMeshKeepsTheAnimations) {
+    ActorInScene target(6);
+    target.AddAnimation("walk", 1, 4);
+    TBaseMesh mesh;
+    mesh.MeshObjects().Add<TMeshObject>();
+    target.actor.CopyFrom(mesh);
+    EXPECT_EQ(target.actor.Animations().Count(), 1);
+    EXPECT_EQ(target.actor.MeshObjects().Count(), 1);
+}
+
+TEST(ActorAnimations, DeletingOutsideTheItemsIsAnInternalError) {
+    TActor actor;
+    actor.Animations().AppendAnimation();
+    EXPECT_THROW(actor.Animations().Delete(1), EAssertionFailed);
+    EXPECT_THROW(actor.Animations().Delete(-1), EAssertionFailed);
+    EXPECT_EQ(actor.Animations().Count(), 1);
+}
+
 }  // namespace
 }  // namespace kzmv

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "meshes/actor.h"
+#include "platform/exceptions.h"
+#include "platform/scene/materials.h"
 #include "skeleton/skeleton.h"
 #include "tests/base_mesh/gl_mesh_helpers.h"
 
@@ -58,6 +60,21 @@ TEST(ActorDrawing, BoneOverlayShowsThroughTheMesh) {
         EXPECT_FALSE(IsEnabled(GL_LIGHTING));
         EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+TEST(ActorDrawing, FailedPassLeavesWindingAndLibraryAsFound) {
+    GLFixture gl;
+    TMaterialLibrary library;
+    TActor actor;
+    AddQuad(actor, -1, 0);
+    actor.SetMaterialLibrary(&library);
+    actor.SetNormalsOrientation(TMeshNormalsOrientation::mnoInvert);
+    actor.AnimationMode = static_cast<TActorAnimationMode>(9);  // drawing asks for the next frame
+    EXPECT_THROW(actor.Render(gl.rci), EAssertionFailed);
+    EXPECT_EQ(gl.states.FrontFace(), static_cast<GLenum>(GL_CCW));
+    EXPECT_EQ(IntegerState(GL_FRONT_FACE), GL_CCW);
+    EXPECT_EQ(gl.rci.MaterialLibrary, nullptr);
+    glPopMatrix();  // the pass's own matrix push is left behind by the error
 }
 
 struct FeedbackCount {

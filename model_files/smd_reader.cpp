@@ -171,17 +171,20 @@ private:
                     TVectorListIndex& texCoords) {
         fields_.Split(line);
         int vertex;
+        // Fields are read in the order of the text: links, position, normal, texture point.
         if (fields_.Count() >= 12) {
             const int links = SmdTextToInteger(fields_[9]);
             links_.clear();
             for (int i = 0; i < links; ++i)
                 links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
-            vertex = vertices.FindOrAdd(links_, Position(), Normal());
+            const TXyz position = Position();
+            vertex = vertices.FindOrAdd(links_, position, Normal());
         } else {
             const int bone = SmdTextToInteger(fields_[0]);
-            vertex = vertices.FindOrAdd(bone, Position(), Normal());
+            const TXyz position = Position();
+            vertex = vertices.FindOrAdd(bone, position, Normal());
         }
-        const int texCoord = texCoords.FindOrAppend(TXyz{Real(7), Real(8), 0.0f});
+        const int texCoord = texCoords.FindOrAppend(TXyz{Real(7), Real(8), 0.0f});  // braces: left to right
         group.AddCorner(vertex, vertex, texCoord);
     }
 

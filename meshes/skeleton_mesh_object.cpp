@@ -1,7 +1,11 @@
 #include "meshes/skeleton_mesh_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "meshes/base_mesh.h"
 #include "platform/exceptions.h"
@@ -130,6 +134,14 @@ namespace {
 // identity), so that deforming in the bind pose still gives the positions as read.
 const TMat44& PoseOf(const TSkeletonBone* bone) { return bone != nullptr ? bone->PoseMatrix : IdentityMatrix; }
 
+// TransformPoint, inline in the hot loops.
+TXyz TransformPointInline(const TXyz& v, const TMat44& m) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2]};
+}
+
+// The x, y, z of TransformXyzw((v, 0), m): directions take no translation.
 TXyz TransformDirection(const TXyz& v, const TMat44& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
@@ -179,6 +191,73 @@ void TSkeletonMeshObject::ApplyActiveFrame(bool normalize) {
         ApplyWeighted(skeleton, normalize);
 }
 
+namespace {
+
+// One run of vertices bound to the same bone: positions as points, normals as directions,
+// each with the operations and the order of TransformPoint and UnitOrZero, so that the
+// four-wide path gives the very bits of the one-at-a-time path.
+void TransformRun(const TMat44& m, const TXyz* positionsIn, const TXyz* normalsIn, TXyz* positionsOut,
+                  TXyz* normalsOut, int count, bool normalize) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128 m00 = _mm_set1_ps(m.m[0][0]), m01 = _mm_set1_ps(m.m[0][1]), m02 = _mm_set1_ps(m.m[0][2]);
+    const __m128 m10 = _mm_set1_ps(m.m[1][0]), m11 = _mm_set1_ps(m.m[1][1]), m12 = _mm_set1_ps(m.m[1][2]);
+    const __m128 m20 = _mm_set1_ps(m.m[2][0]), m21 = _mm_set1_ps(m.m[2][1]), m22 = _mm_set1_ps(m.m[2][2]);
+    const __m128 m30 = _mm_set1_ps(m.m[3][0]), m31 = _mm_set1_ps(m.m[3][1]), m32 = _mm_set1_ps(m.m[3][2]);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    // Four TXyz are three registers (x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3): split them into
+    // x, y and z of four vertices, and join them back.
+    const auto load = [](const TXyz* v, __m128& x, __m128& y, __m128& z) {
+        const float* f = &v->x;
+        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+        x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                           _MM_SHUFFLE(2, 0, 2, 0));
+        z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
+                           _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    const auto store = [](TXyz* v, __m128 x, __m128 y, __m128 z) {
+        float* f = &v->x;
+        _mm_storeu_ps(f, _mm_shuffle_ps(_mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0)),
+                                        _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1)),
+                                            _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                            _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128 x, y, z;
+        load(positionsIn + i, x, y, z);
+        store(positionsOut + i,
+              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m00), _mm_mul_ps(y, m10)), _mm_mul_ps(z, m20)), m30),
+              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m01), _mm_mul_ps(y, m11)), _mm_mul_ps(z, m21)), m31),
+              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m02), _mm_mul_ps(y, m12)), _mm_mul_ps(z, m22)), m32));
+        load(normalsIn + i, x, y, z);
+        __m128 nx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m00), _mm_mul_ps(y, m10)), _mm_mul_ps(z, m20));
+        __m128 ny = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m01), _mm_mul_ps(y, m11)), _mm_mul_ps(z, m21));
+        __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m02), _mm_mul_ps(y, m12)), _mm_mul_ps(z, m22));
+        if (normalize) {
+            const __m128 squared =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+            const __m128 scale = _mm_div_ps(one, _mm_sqrt_ps(squared));
+            // Lanes whose length is 0 keep their (zero) normal.
+            const __m128 keep = _mm_cmpeq_ps(squared, zero);
+            nx = _mm_or_ps(_mm_and_ps(keep, nx), _mm_andnot_ps(keep, _mm_mul_ps(nx, scale)));
+            ny = _mm_or_ps(_mm_and_ps(keep, ny), _mm_andnot_ps(keep, _mm_mul_ps(ny, scale)));
+            nz = _mm_or_ps(_mm_and_ps(keep, nz), _mm_andnot_ps(keep, _mm_mul_ps(nz, scale)));
+        }
+        store(normalsOut + i, nx, ny, nz);
+    }
+#endif
+    for (; i < count; ++i) {
+        positionsOut[i] = TransformPointInline(positionsIn[i], m);
+        const TXyz normal = TransformDirection(normalsIn[i], m);
+        normalsOut[i] = normalize ? UnitOrZero(normal) : normal;
+    }
+}
+
+}  // namespace
+
 void TSkeletonMeshObject::ApplySingleInfluence(TSkeleton& skeleton, bool normalize) {
     const TBaseMeshObject& bind = *bindSpaceMeshes_[0];
     // Every list written here is as long as the bind-space mesh; rows beyond the table or
@@ -189,20 +268,17 @@ void TSkeletonMeshObject::ApplySingleInfluence(TSkeleton& skeleton, bool normali
     const TXyz* normalsIn = bind.VertexNormals.Data();
     TXyz* positionsOut = VertexPositions.Data();
     TXyz* normalsOut = VertexNormals.Data();
-    int lastNodeId = 0;
-    const TMat44* pose = nullptr;
-    for (int i = 0; i < n; ++i) {
-        const int nodeId = boneWeights_[i].NodeId;
-        // Vertices come in runs of one bone: look a bone up only when it changes.
-        if (pose == nullptr || nodeId != lastNodeId) {
-            pose = &PoseOf(skeleton.LookupBone(nodeId));
-            lastNodeId = nodeId;
-        }
-        positionsOut[i] = TransformPoint(positionsIn[i], *pose);
-        if (i < normals) {
-            const TXyz normal = TransformDirection(normalsIn[i], *pose);
-            normalsOut[i] = normalize ? UnitOrZero(normal) : normal;
-        }
+    // Vertices come in runs of one bone: one lookup per run.
+    for (int start = 0; start < n;) {
+        const int nodeId = boneWeights_[start].NodeId;
+        int end = start + 1;
+        while (end < n && boneWeights_[end].NodeId == nodeId) ++end;
+        const TMat44& pose = PoseOf(skeleton.LookupBone(nodeId));
+        const int withNormals = std::clamp(normals - start, 0, end - start);
+        TransformRun(pose, positionsIn + start, normalsIn + start, positionsOut + start, normalsOut + start,
+                     withNormals, normalize);
+        for (int i = start + withNormals; i < end; ++i) positionsOut[i] = TransformPointInline(positionsIn[i], pose);
+        start = end;
     }
 }
 
@@ -218,7 +294,7 @@ void TSkeletonMeshObject::ApplyWeighted(TSkeleton& skeleton, bool normalize) {
             if (influence.Weight == 0) continue;  // contributes nothing: no bone is looked up
             const TMat44& pose = PoseOf(skeleton.LookupBone(influence.NodeId));
             const TBaseMeshObject& bind = *bindSpaceMeshes_[slot];
-            position = position + TransformPoint(bind.VertexPositions[i], pose) * influence.Weight;
+            position = position + TransformPointInline(bind.VertexPositions[i], pose) * influence.Weight;
             if (i < normals) normal = normal + TransformDirection(bind.VertexNormals[i], pose) * influence.Weight;
         }
         VertexPositions[i] = position;

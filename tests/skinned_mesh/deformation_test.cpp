@@ -192,6 +192,38 @@ TEST(SkinnedMeshDeformation, AZeroNormalStaysZeroWhenNormalized) {
     ExpectXyzEq(skinned.VertexNormals[0], {0, 0, 0});
 }
 
+TEST(SkinnedMeshDeformation, EveryVertexIsTheTransformOfItsBindSpaceVertex) {
+    // Runs of 1 to 9 vertices alternate between the bones, so that runs of every length
+    // modulo four occur; every vertex must be what TransformPoint and a normalisation of
+    // the transformed normal give.
+    TBaseMesh mesh;
+    BuildTwoBones(mesh.Skeleton());
+    auto& skinned = mesh.MeshObjects().Add<TSkeletonMeshObject>();
+    int k = 0;
+    for (int run = 1; run <= 9; ++run)
+        for (int j = 0; j < run; ++j, ++k) {
+            const float f = float(k);
+            skinned.FindOrAddSkinnedVertex(run % 2, {f * 0.37f - 3, 5 - f * 0.11f, f * 1.3f}, {std::sin(f), std::cos(f), 0.5f});
+        }
+    skinned.BuildBindSpaceMeshes();
+    TurnA(mesh);
+    const TBaseMeshObject& bind = skinned.BindSpaceMesh(0);
+    for (int i = 0; i < skinned.VertexPositions.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TMat44& pose = mesh.Skeleton().LookupBone(skinned.BoneWeight(i, 0).NodeId)->PoseMatrix;
+        const TXyz position = TransformPoint(bind.VertexPositions[i], pose);
+        const TXyz& n = bind.VertexNormals[i];
+        const TVector4f normal = TransformXyzw({n.x, n.y, n.z, 0}, pose);
+        const float scale = 1.0f / std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+        EXPECT_EQ(skinned.VertexPositions[i].x, position.x);
+        EXPECT_EQ(skinned.VertexPositions[i].y, position.y);
+        EXPECT_EQ(skinned.VertexPositions[i].z, position.z);
+        EXPECT_EQ(skinned.VertexNormals[i].x, normal.x * scale);
+        EXPECT_EQ(skinned.VertexNormals[i].y, normal.y * scale);
+        EXPECT_EQ(skinned.VertexNormals[i].z, normal.z * scale);
+    }
+}
+
 TEST(SkinnedMeshDeformationErrors, ApplyingBeforeBuildingFindsNoBindSpaceMesh) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());

@@ -193,13 +193,18 @@ void TActor::RemovalNotice(TComponent& component) {
 void TActor::ApplyFrame(int next) {
     TSkeleton& skeleton = Skeleton();
     switch (Reference) {
-        case TActorAnimationReference::aarMorph:
-            if (next < 0) return;
+        case TActorAnimationReference::aarMorph: {
+            // As with stored frames below: plainly written frames outside the targets (the
+            // range 0 .. -1 a load leaves without targets, walked backwards) show nothing
+            // rather than fail on every pass.
+            const int targets = MeshObjects().CommonMorphTargetCount();
+            if (next < 0 || next >= targets || currentFrame_ < 0 || currentFrame_ >= targets) return;
             if (FrameInterpolation == TActorFrameInterpolation::afpLinear)
                 MeshObjects().BlendMorphTargets(currentFrame_, next, CurrentFrameDelta);
             else
                 MeshObjects().ShowMorphTarget(currentFrame_);
             return;
+        }
         case TActorAnimationReference::aarSkeleton: {
             const int stored = skeleton.StoredFrames.Count();
             if (stored == 0) return;

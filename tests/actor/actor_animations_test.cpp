@@ -421,6 +421,54 @@ TEST(ActorFrameApplication, MorphReferenceWithoutTargetsLeavesTheSkeletonAlone) 
     EXPECT_EQ(actor.Skeleton().ActiveFrame().RotationList[0].z, 0.3f);
 }
 
+TEST(ActorFrameApplication, MorphTargetsAreBlendedOrShown) {
+    struct Case {
+        const char* name;
+        TActorFrameInterpolation interpolation;
+        float wantX;
+    };
+    // Targets put the vertex at x 0, 10 and 20; frame 1 of 0..2 with delta 0.25.
+    const Case cases[] = {
+        {"linear blend toward the next frame", TActorFrameInterpolation::afpLinear, 12.5f},
+        {"no interpolation shows the current frame", TActorFrameInterpolation::afpNone, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActorInScene fixture(0);
+        TActor& actor = fixture.actor;
+        actor.Reference = aarMorph;
+        auto& morphable = actor.MeshObjects().Add<TMorphableMeshObject>();
+        morphable.VertexPositions.AppendXyz(-5, 0, 0);
+        for (const float x : {0.0f, 10.0f, 20.0f}) morphable.MorphTargetList.AddTarget().VertexPositions.AppendXyz(x, 1, 2);
+        fixture.Place(0, 2, 1, aamLoop);
+        actor.FrameInterpolation = c.interpolation;
+        actor.CurrentFrameDelta = 0.25f;
+        TRenderContextInfo rci;
+        actor.MeshObjects()[0].Shown = false;  // the frame is applied; nothing reaches OpenGL
+        actor.EmitGeometry(rci);
+        EXPECT_FLOAT_EQ(morphable.VertexPositions[0].x, c.wantX);
+        EXPECT_FLOAT_EQ(morphable.VertexPositions[0].y, 1);
+    }
+}
+
+TEST(ActorFrameApplication, MorphFramesOutsideTheTargetsShowNothing) {
+    for (const auto mode : {aamLoop, aamLoopBackward, aamBounceBackward, aamPlayOnce}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ActorInScene fixture(0);
+        TActor& actor = fixture.actor;
+        actor.Reference = aarMorph;
+        auto& morphable = actor.MeshObjects().Add<TMorphableMeshObject>();
+        morphable.VertexPositions.AppendXyz(-5, 0, 0);
+        morphable.Shown = false;
+        actor.ModelDataChanged();  // no targets: range 0 .. -1
+        actor.AnimationMode = mode;
+        actor.CurrentFrameDelta = 0.5f;
+        TRenderContextInfo rci;
+        EXPECT_NO_THROW(actor.EmitGeometry(rci));
+        EXPECT_EQ(morphable.VertexPositions[0].x, -5);
+    }
+}
+
 TEST(ActorFrameApplication, SkeletonReferenceRebuildsTheActiveFrameEveryPass) {
     struct Case {
         const char* name;

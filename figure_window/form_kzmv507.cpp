@@ -1,0 +1,241 @@
+// The figure window's components and their stored settings, and its start-up.
+#include "figure_window/form_kzmv507.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/forms/application.h"
+#include "platform/resources.h"
+#include "platform/scene/picture_files.h"
+#include "platform/viewer/viewer_placement.h"
+
+namespace kzmv {
+
+// The motor channel reaches the form's actor and face state through this.
+class TFormKZMV507::TFormMotorTargets final : public TMotorTargets {
+public:
+    explicit TFormMotorTargets(TFormKZMV507& form) : form_(form) {}
+    TSkeleton* Skeleton() override { return &form_.Actor1->Skeleton(); }
+    void SetActorPosition(int axis, float value) override {
+        TCoordinates& position = form_.Actor1->Position;
+        if (axis == 0) position.SetX(value);
+        if (axis == 1) position.SetY(value);
+        if (axis == 2) position.SetZ(value);
+    }
+    std::int32_t& FaceBaseIndex() override { return form_.FaceBaseIndex; }
+    std::int32_t& FaceStripIndex() override { return form_.FaceStripIndex; }
+    void ComposeFace(std::int32_t base, std::int32_t strip) override { form_.ComposeFace(base, strip); }
+
+private:
+    TFormKZMV507& form_;
+};
+
+TFormKZMV507::TFormKZMV507() : TForm("TFormKZMV507"), motorTargets_(std::make_unique<TFormMotorTargets>(*this)) {
+    CreateComponents();
+    CreateScene();
+    // Settings first, handlers after: applying a stored setting calls no handler.
+    AttachHandlers();
+    OnCreate = [this] { FormCreate(); };
+}
+
+TFormKZMV507::~TFormKZMV507() {
+    Timer1->SetEnabled(false);
+    Cadencer1->Enabled = false;
+    // The viewer goes before the scene it shows; the scene before the library its actor uses.
+    SceneViewer1.reset();
+    Scene1.reset();
+}
+
+void TFormKZMV507::CreateComponents() {
+    SetBounds(237, 105, 523, 445);
+    SetCaption("FormKZMV507");
+    SetColor(clBtnFace);
+    SetFont({"MS Sans Serif", -11, false});
+
+    Panel2 = std::make_unique<TPanel>(*this);
+    Panel2->SetAlign(TAlign::alBottom);
+    Panel2->SetHeight(41);
+    Label3 = std::make_unique<TLabel>(*Panel2);
+    Label3->SetBounds(320, 16, 40, 13);
+    Label3->SetCaption("Label3");
+    Label3->SetVisible(false);
+
+    Panel1 = std::make_unique<TPanel>(*this);
+    Panel1->SetAlign(TAlign::alRight);
+    Panel1->SetWidth(107);
+    Panel1->SetFont({"Arial", -13, false});
+    Label1 = std::make_unique<TLabel>(*Panel1);
+    Label1->SetAlign(TAlign::alTop);
+    Label1->SetHeight(32);
+    Label1->SetAlignment(TLabel::TAlignment::taCenter);
+    Label1->SetFont({"Arial", -13, true});
+    Label1->SetCaption("\r\nPomotiko");
+    Label2 = std::make_unique<TLabel>(*Panel1);
+    Label2->SetBounds(16, 304, 38, 16);
+    Label2->SetCaption("Label2");
+    Label2->SetVisible(false);
+    Image1 = std::make_unique<TImage>(*Panel1);
+    Image1->SetBounds(0, 0, 128, 128);
+    Image1->SetVisible(false);
+    Image2 = std::make_unique<TImage>(*Panel1);
+    Image2->SetBounds(0, 0, 128, 128);
+    Image2->SetVisible(false);
+    CheckBox1 = std::make_unique<TCheckBox>(*Panel1);
+    CheckBox1->SetBounds(16, 240, 81, 17);
+    CheckBox1->SetCaption("Skeleton");
+    CheckBox1->SetChecked(true);
+    CheckBox1->SetVisible(false);
+    SpinEdit1 = std::make_unique<TSpinEdit>(*Panel1);
+    SpinEdit1->SetBounds(16, 272, 50, 24);
+    SpinEdit1->SetFont({"Arial", -12, false});
+    SpinEdit1->SetMinValue(0);
+    SpinEdit1->SetMaxValue(0);
+    SpinEdit1->SetValue(0);
+    SpinEdit1->SetVisible(false);
+    const struct {
+        std::unique_ptr<TEdit>* edit;
+        int top;
+    } edits[] = {{&Edit2, 136}, {&Edit4, 200}, {&Edit3, 168}};
+    for (const auto& e : edits) {
+        *e.edit = std::make_unique<TEdit>(*Panel1);
+        (*e.edit)->SetBounds(16, e.top, 80, 23);
+        (*e.edit)->SetFont({"Arial", -12, false});
+        (*e.edit)->SetText("Edit2");
+        (*e.edit)->SetVisible(false);
+    }
+    Button1 = std::make_unique<TButton>(*Panel1);
+    Button1->SetBounds(16, 328, 75, 25);
+    Button1->SetCaption("Button1");
+    Button1->SetVisible(false);
+
+    SceneViewerHost = std::make_unique<TViewerHost>(*this);
+    SceneViewerHost->SetAlign(TAlign::alClient);
+
+    MaterialLibrary1 = std::make_unique<TMaterialLibrary>();
+    Timer1 = std::make_unique<TTimer>();
+    Timer1->SetInterval(1000);
+    AnimationControler1 = std::make_unique<TAnimationControler>();
+}
+
+void TFormKZMV507::CreateScene() {
+    Scene1 = std::make_unique<TScene>();
+    TSceneObject& objects = Scene1->Objects();
+
+    for (TLightSource** light : {&LightSource1, &LightSource2}) {
+        *light = &objects.AddChild(std::make_unique<TLightSource>());
+        (*light)->Ambient = {1, 1, 1, 1};
+        (*light)->ConstAttenuation = 1;
+        (*light)->SpotCutOff = 180;
+    }
+    LightSource1->Position.SetPoint(100, 100, 100);
+    LightSource2->Position.SetPoint(-100, 100, 100);
+
+    Actor1 = &objects.AddChild(std::make_unique<TActor>());
+    Actor1->Direction.SetVector(0, 1, 0);
+    Actor1->Up.SetVector(0, -0.0f, -1);
+    Actor1->Scale.SetVector(0.05f, 0.05f, 0.05f);
+    Actor1->FrameInterpolation = TActorFrameInterpolation::afpNone;
+    Actor1->AnimationMode = TActorAnimationMode::aamLoop;
+    Actor1->Interval = 100;
+    Actor1->SetMaterialLibrary(MaterialLibrary1.get());
+
+    DummyCube1 = &objects.AddChild(std::make_unique<TDummyCube>());
+    DummyCube1->CubeSize = 1;
+
+    XYZGrid1 = &objects.AddChild(std::make_unique<TXYZGrid>());
+    XYZGrid1->Position.SetPoint(0, -18, 0);
+    XYZGrid1->Visible = false;
+    XYZGrid1->LineColor = {0.502f, 0.502f, 0.502f, 1};
+    XYZGrid1->XSamplingScale = {-12, 12, 4};
+    XYZGrid1->YSamplingScale.Step = 1;
+    XYZGrid1->ZSamplingScale = {-20, 20, 4};
+    XYZGrid1->SetParts({TGridPart::gpX, TGridPart::gpZ});
+
+    HUDSprite1 = &objects.AddChild(std::make_unique<THUDSprite>());
+    HUDSprite1->Position.SetPoint(190, 66, 0);
+    HUDSprite1->Width = 378;
+    HUDSprite1->Height = 128;
+    HUDSprite1->SetImage(DecodeBitmapBytes(FindResourceBytes("BITMAP", "BANNER")));
+
+    Camera1 = &objects.AddChild(std::make_unique<TCamera>());
+    Camera1->Position.SetPoint(0, 10, 60);
+    Camera1->SetTargetObject(DummyCube1);
+    Camera1->Up.SetVector(0, 1, -0.0f);
+    Camera1->Direction.SetVector(0, 0, 1);
+    Camera1->FocalLength = 50;
+    Camera1->DepthOfView = 500;
+
+    SceneViewer1 = std::make_unique<TSceneViewer>();
+    SceneViewer1->SetCamera(Camera1);
+    SceneViewer1->EventGuard = [](const std::function<void()>& handler) { TApplication::Guard(handler); };
+    SceneViewer1->OnGraphicsReleasing = [this] { MaterialLibrary1->ReleaseGraphicsHandles(); };
+    PlaceViewer(*SceneViewer1, *SceneViewerHost);
+
+    Cadencer1 = std::make_unique<TCadencer>();
+    Cadencer1->SetScene(Scene1.get());
+    Cadencer1->Enabled = true;
+    Cadencer1->SleepLength = -1;
+    Cadencer1->TimeMultiplier = 1;
+    Cadencer1->ProcessMessages = [] { TApplication::Instance().ProcessMessages(); };
+}
+
+void TFormKZMV507::AttachHandlers() {
+    SceneViewerHost->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+        SceneViewer1MouseDown(button, shift, x, y);
+    };
+    SceneViewerHost->OnMouseMove = [this](TShiftState shift, int x, int y) { SceneViewer1MouseMove(shift, x, y); };
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Cadencer1->OnProgress = [this](TCadencer&, const TProgressTimes&) { Cadencer1Progress(); };
+    CheckBox1->OnClick = [this] { CheckBox1Click(); };
+    SpinEdit1->OnChange = [this] { SpinEdit1Change(); };
+    Button1->OnClick = [this] { Button1Click(); };
+    Actor1->OnFrameChanged = [this](TActor&) { Actor1FrameChanged(); };
+    Actor1->OnEndFrameReached = [this](TActor&) { Actor1EndFrameReached(); };
+    SetMessageHandler(MotorCommandMessage,
+                      [this](std::int32_t motor, std::int32_t setting) { HandleMotorCommand(motor, setting); });
+    // The clock steps as soon as possible, one step after another through the message queue.
+    TApplication::Instance().Post([this] { StepClock(); });
+}
+
+void TFormKZMV507::StepClock() {
+    Cadencer1->Step();
+    TApplication::Instance().Post([this] { StepClock(); });
+}
+
+namespace {
+
+// The folder of the running executable, up to and including its last separator.
+void ChangeToExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    std::filesystem::current_path(executable.parent_path(), error);  // a failure is silent
+}
+
+}  // namespace
+
+void TFormKZMV507::FormCreate() {
+    ChangeToExecutableFolder();
+    {
+        TResourceStream model("SMDFILE", "belmorismd");
+        Actor1->LoadModelFromStream("belmori.smd", model);
+    }
+    {
+        TResourceStream animation("SMDFILE", "walkhmsmd");
+        Actor1->AppendModelFromStream("walkhm.smd", animation);
+    }
+    AnimationControler1->SetAnimationName("walkhm");
+    Actor1->AnimationMode = TActorAnimationMode::aamNone;
+    HomeAnimationName = "walkhm";
+    Cadencer1->SleepLength = 30;
+    FaceBaseIndex = 5;
+    FaceStripIndex = 1;
+    ComposeFace(5, 1);
+}
+
+void TFormKZMV507::HandleMotorCommand(std::int32_t motor, std::int32_t setting) {
+    kzmv::HandleMotorCommand(motor, setting, *motorTargets_);
+}
+
+}  // namespace kzmv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "meshes/actor.h"
 #include "meshes/face_groups.h"
@@ -153,6 +154,8 @@ private:
         // The indexes answer exactly as the linear searches of the mesh object would.
         TSkinnedVertexIndex vertices(*mesh_);
         TVectorListIndex texCoords(mesh_->TextureCoords);
+        const std::vector<int> runs = ReserveForTriangles();
+        std::size_t run = 0;
         TFGVertexNormalTexIndexList* group = nullptr;
         for (; lines_[line_] != "end"; line_ += 4) {
             const std::string_view material = lines_[line_];
@@ -160,11 +163,42 @@ private:
                 group = &mesh_->FaceGroupList.Add<TFGVertexNormalTexIndexList>();
                 group->PrimitiveMode = TFaceGroupMeshPrimitive::pmTriangles;
                 group->GroupMaterialName = std::string(material);
+                if (run < runs.size()) ReserveCorners(*group, 3 * runs[run++]);
                 EnsureTextureMaterial(group->GroupMaterialName);
             }
             // Three corner lines follow, whatever they hold.
             for (int k = 1; k <= 3; ++k) ReadCorner(lines_[line_ + k], *group, vertices, texCoords);
         }
+    }
+
+    // Counts the triangles of each run of one material name ahead of reading them, and makes
+    // room in the lists for what they can add: lists that grow a few items at a time would
+    // copy themselves over and over. Only room is made; nothing is read here.
+    std::vector<int> ReserveForTriangles() {
+        std::vector<int> runs;
+        int corners = 0;
+        std::string_view previous;
+        for (int i = line_; i + 3 < lines_.Count() && lines_[i] != "end"; i += 4) {
+            if (runs.empty() || lines_[i] != previous) runs.push_back(0);
+            previous = lines_[i];
+            ++runs.back();
+            corners += 3;
+        }
+        Reserve(mesh_->VertexPositions, mesh_->VertexPositions.Count() + corners);
+        Reserve(mesh_->VertexNormals, mesh_->VertexNormals.Count() + corners);
+        Reserve(mesh_->TextureCoords, mesh_->TextureCoords.Count() + corners);
+        return runs;
+    }
+
+    static void ReserveCorners(TFGVertexNormalTexIndexList& group, int corners) {
+        Reserve(group.VertexIndexList, corners);
+        Reserve(group.NormalIndexList, corners);
+        Reserve(group.TexCoordIndexList, corners);
+    }
+
+    template <class List>
+    static void Reserve(List& list, int capacity) {
+        if (list.Capacity() < capacity) list.Reserve(capacity);
     }
 
     void ReadCorner(std::string_view line, TFGVertexNormalTexIndexList& group, TSkinnedVertexIndex& vertices,

@@ -9,24 +9,12 @@
 
 #include "platform/exceptions.h"
 #include "platform/scene/materials.h"
+#include "tiny_bitmap.h"
 
 namespace kzmv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A 2 x 2 Windows bitmap, 24 bits a pixel, rows stored bottom first and padded to 4 bytes:
-// bottom row red, green; top row blue, white.
-std::vector<char> TinyBitmap() {
-    std::vector<unsigned char> bytes = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                        // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,  // info header
-        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 0, 255, 0, 0, 0,        // bottom row: red, green (B G R), padding
-        255, 0, 0, 255, 255, 255, 0, 0,    // top row: blue, white, padding
-    };
-    return {bytes.begin(), bytes.end()};
-}
 
 class TextureMaterials : public ::testing::Test {
 protected:
@@ -35,9 +23,9 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "first");
         fs::create_directories(folder_ / "second");
-        Write(folder_ / "second" / "tiny.bmp", TinyBitmap());
-        Write(folder_ / "tiny.bmp", TinyBitmap());
-        Write(folder_ / "tiny.png", TinyBitmap());
+        Write(folder_ / "second" / "tiny.bmp", smd_test::TinyBitmap());
+        Write(folder_ / "tiny.bmp", smd_test::TinyBitmap());
+        Write(folder_ / "tiny.png", smd_test::TinyBitmap());
         const std::string text = "not a bitmap";
         Write(folder_ / "broken.bmp", {text.begin(), text.end()});
     }
@@ -70,9 +58,7 @@ TEST_F(TextureMaterials, SettingsAndPictureOfAKeptPicture) {
     EXPECT_EQ(colors.Shininess, 0.0f);
     ASSERT_EQ(texture.Image().Width, 2);
     ASSERT_EQ(texture.Image().Height, 2);
-    const std::vector<std::uint8_t> bottomRowFirst = {255, 0, 0, 255, 0, 255, 0, 255,
-                                                      0, 0, 255, 255, 255, 255, 255, 255};
-    EXPECT_EQ(texture.Image().Rgba, bottomRowFirst);
+    EXPECT_EQ(texture.Image().Rgba, smd_test::kTinyBitmapRgba);
 }
 
 TEST_F(TextureMaterials, NamesAreMadeUnique) {

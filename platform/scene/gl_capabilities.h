@@ -24,7 +24,6 @@ struct TGLCapabilities {
 class TTexCoordRouting {
 public:
     void TexCoord2f(float s, float t) { glTexCoord2f(s, t); }
-    void TexCoord2fv(const float* st) { glTexCoord2fv(st); }
     void TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
         glTexCoordPointer(size, type, stride, pointer);
     }

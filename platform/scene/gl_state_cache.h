@@ -1,7 +1,9 @@
 #pragma once
 // The OpenGL state of one context as the drawing code last set it, so that repeated
 // requests for the state already in force send nothing. Create it while its context is
-// current: it reads the context's capabilities then.
+// current: it reads the context's capabilities then. Code that draws through the cache
+// changes enable states through it too (or inside PushEnableState / PopEnableState);
+// otherwise the cache's knowledge goes stale.
 #include <GL/gl.h>
 
 #include <array>

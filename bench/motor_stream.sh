@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Streams joint commands at the running figure window and reads the final pose back off the
+# screen.
+#
+#   bench/motor_stream.sh [BUILD_FOLDER] [COMMANDS]      (defaults: build, 100000)
+#
+# 1. A first program gets only the final pose (one command per joint motor); its picture is
+#    the reference.
+# 2. A second program gets COMMANDS joint commands through `kzmv507-motor -`, cycling over
+#    the 18 joint motors with changing settings. The stream runs in 18 phases: at the end of
+#    phase k joint motor k gets its final setting and is never sent again, so the final pose
+#    depends on commands spread over the whole stream, not only on its tail. A lost command
+#    among those, or one applied out of order, leaves a pose other than the reference.
+# 3. The script reports the commands per second sent, the time from the last command sent
+#    to the final pose on screen, the commands per second applied (first command sent to the
+#    final pose shown), and the captions (frame rates) seen while the stream ran.
+#
+# Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
+set -euo pipefail
+
+if [[ -z "${KZMV_BENCH_DISPLAY_READY:-}" ]]; then
+  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+commands="${2:-100000}"
+program="$build/figure_window/kzmv507"
+motor="$build/client/kzmv507-motor"
+probe="$build/bench/stream/motor_stream_probe"
+for file in "$program" "$motor" "$probe"; do
+  [[ -x "$file" ]] || { echo "motor_stream.sh: $file is missing; build kzmv507, kzmv507-motor and motor_stream_probe" >&2; exit 2; }
+done
+
+work="$(mktemp -d /tmp/kzmv507-motor-stream-XXXXXX)"
+figure_pid=""
+stop_figure() {
+  if [[ -n "$figure_pid" ]]; then
+    kill "$figure_pid" 2>/dev/null || true
+    wait "$figure_pid" 2>/dev/null || true
+    figure_pid=""
+  fi
+}
+trap 'stop_figure; rm -rf "$work"' EXIT
+
+start_figure() {
+  (cd "$work" && LC_ALL=C exec "$program" 2>>"$work/figure.log") &
+  figure_pid=$!
+}
+
+joint_motors=(0 1 2 3 5 6 7 8 9 10 11 12 13 14 15 19 20 21)
+# A pose clearly apart from the start: arms raised and bent, legs apart, head turned.
+final_settings=(60 40 180 140 100 150 110 200 210 80 150 100 170 90 140 127 127 127)
+final_pairs=()
+for k in "${!joint_motors[@]}"; do final_pairs+=("${joint_motors[$k]}" "${final_settings[$k]}"); done
+
+# The stream: phase k (of 18) cycles over the joint motors k..17 and ends with motor k's
+# final setting. Settings in the phases are odd numbers, the finals are kept apart from them
+# only by coming last.
+awk -v n="$commands" -v motors="${joint_motors[*]}" -v finals="${final_settings[*]}" 'BEGIN {
+  count = split(motors, m, " "); split(finals, f, " ");
+  sent = 0;
+  for (k = 1; k <= count; ++k) {
+    phaseEnd = int(n * k / count);
+    for (i = 0; sent < phaseEnd - 1; ++i) {
+      j = k + i % (count - k + 1);
+      print m[j], (sent * 37 + j * 11) % 256;
+      ++sent;
+    }
+    print m[k], f[k];
+    ++sent;
+  }
+}' >"$work/stream.txt"
+[[ "$(wc -l <"$work/stream.txt")" -eq "$commands" ]] || { echo "motor_stream.sh: stream has the wrong length" >&2; exit 2; }
+
+echo "reference: the final pose sent as ${#joint_motors[@]} commands to a fresh program"
+start_figure
+"$probe" reference "$work/reference.ppm" "${final_pairs[@]}"
+stop_figure
+
+echo "stream: $commands joint commands through kzmv507-motor -"
+start_figure
+"$motor" --wait 15 2 127  # waits for the window; the shoulder root at 127 is its start value
+sleep 1                   # a few frames drawn, the caption counting
+"$probe" captions 600 >"$work/captions.txt" &
+captions_pid=$!
+start_ns=$(date +%s%N)
+"$motor" - <"$work/stream.txt"
+sent_ns=$(date +%s%N)
+status=0
+latency_ms=$("$probe" await "$work/reference.ppm" "$sent_ns" 120) || status=$?
+sleep 1.5                 # one more caption after the stream
+kill "$captions_pid" 2>/dev/null || true
+wait "$captions_pid" 2>/dev/null || true
+alive=yes
+kill -0 "$figure_pid" 2>/dev/null || alive=no
+stop_figure
+
+send_ms=$(( (sent_ns - start_ns) / 1000000 ))
+echo "frame-rate captions during the run (ms since the stream's start - 1 s):"
+sed 's/^/  /' "$work/captions.txt"
+echo "commands:                 $commands"
+echo "sent in:                  $send_ms ms ($(( commands * 1000 / (send_ms > 0 ? send_ms : 1) )) commands/s)"
+if [[ $status -ne 0 ]]; then
+  mkdir -p "$build/bench/stream"
+  cp "$work/reference.ppm" "$build/bench/stream/reference.ppm"
+  cp "$work/reference.ppm.last.ppm" "$build/bench/stream/last_seen.ppm" 2>/dev/null || true
+  echo "FAILED: the final pose never showed (program alive: $alive); pictures in $build/bench/stream/"
+  exit 1
+fi
+applied_ms=$(( send_ms + latency_ms ))
+echo "last command to pose:     $latency_ms ms"
+echo "applied in:               $applied_ms ms ($(( commands * 1000 / (applied_ms > 0 ? applied_ms : 1) )) commands/s, first sent to final pose shown)"
+echo "final pose:               equal to the reference, pixel for pixel (program alive: $alive)"

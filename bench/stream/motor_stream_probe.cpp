@@ -1,0 +1,209 @@
+// motor_stream_probe: the eyes of bench/motor_stream.sh. It reads the figure window's pixels
+// and caption from outside, as a person would see them, and sends the few commands of a
+// reference pose through the client library.
+//
+//   motor_stream_probe reference OUT.ppm MOTOR SETTING ...
+//       waits for the window, sends the pairs, waits until the picture has changed and then
+//       stays the same for half a second, and writes it as a binary PPM
+//   motor_stream_probe await REF.ppm SINCE_NS TIMEOUT_S
+//       takes screenshots until one equals REF.ppm; prints the milliseconds from SINCE_NS
+//       (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to that screenshot. On timeout
+//       writes the last one beside REF as REF.last.ppm and exits 1
+//   motor_stream_probe captions SECONDS
+//       prints every new caption of the window with the milliseconds since the start
+//
+// Exit codes: 0 done, 1 no match in time, 2 bad arguments, 3 no display, 4 no window.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kzmv507_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    bool operator==(const Picture&) const = default;
+};
+
+// The window's pixels; empty when it cannot be read (not mapped, gone).
+Picture Grab(Display* display, Window window) {
+    Picture picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return picture;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.rgb.reserve(std::size_t(picture.width) * std::size_t(picture.height) * 3);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
+        return std::uint8_t((pixel >> shift) & mask);
+    };
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.rgb.push_back(channel(pixel, image->red_mask));
+            picture.rgb.push_back(channel(pixel, image->green_mask));
+            picture.rgb.push_back(channel(pixel, image->blue_mask));
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+bool WritePpm(const std::string& file, const Picture& picture) {
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(out);
+}
+
+bool ReadPpm(const std::string& file, Picture& picture) {
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> picture.width >> picture.height >> maximum) || magic != "P6" || maximum != 255) return false;
+    in.get();  // the one white-space character before the pixels
+    picture.rgb.assign(std::size_t(picture.width) * std::size_t(picture.height) * 3, 0);
+    in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return bool(in);
+}
+
+std::string Caption(Display* display, Window window) {
+    XTextProperty text{};
+    const Atom wide = XInternAtom(display, "_NET_WM_NAME", False);
+    if (XGetTextProperty(display, window, &text, wide) == 0 && XGetTextProperty(display, window, &text, XA_WM_NAME) == 0)
+        return {};
+    std::string value(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return value;
+}
+
+long long MillisecondsSince(long long sinceNs) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return (now - sinceNs) / 1000000;
+}
+
+int Reference(kzmv507::FigureClient& client, Display* display, const std::string& out,
+              const std::vector<std::int32_t>& pairs) {
+    const Window window = client.Window();
+    std::this_thread::sleep_for(500ms);  // the first frames
+    const Picture start = Grab(display, window);
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) client.SendMotorCommand(pairs[i], pairs[i + 1]);
+    client.Flush();
+    Picture last = start;
+    auto stableSince = Clock::now();
+    for (const auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+        Picture now = Grab(display, window);
+        if (now != last) {
+            last = std::move(now);
+            stableSince = Clock::now();
+        } else if (last != start && Clock::now() - stableSince > 500ms) {
+            return WritePpm(out, last) ? 0 : 2;
+        }
+    }
+    std::cerr << "motor_stream_probe: the reference pose did not settle\n";
+    return 1;
+}
+
+int Await(Display* display, Window window, const std::string& referenceFile, long long sinceNs, double timeout) {
+    Picture reference;
+    if (!ReadPpm(referenceFile, reference)) {
+        std::cerr << "motor_stream_probe: cannot read " << referenceFile << "\n";
+        return 2;
+    }
+    Picture now;
+    const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+    do {
+        now = Grab(display, window);
+        if (now == reference) {
+            std::cout << MillisecondsSince(sinceNs) << "\n";
+            return 0;
+        }
+        std::this_thread::sleep_for(2ms);
+    } while (Clock::now() < end);
+    WritePpm(referenceFile + ".last.ppm", now);
+    std::cerr << "motor_stream_probe: the window never showed the reference pose\n";
+    return 1;
+}
+
+int Captions(Display* display, Window window, double seconds) {
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    std::string last;
+    for (; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+        const std::string caption = Caption(display, window);
+        if (caption == last) continue;
+        last = caption;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        std::cout << ms << " ms: " << caption << std::endl;
+    }
+    return 0;
+}
+
+int BadArguments() {
+    std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | await REF.ppm SINCE_NS TIMEOUT_S"
+                 " | captions SECONDS\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return BadArguments();
+    const std::string& mode = args[0];
+    const bool valid = (mode == "reference" && args.size() >= 4 && args.size() % 2 == 0) ||
+                       (mode == "await" && args.size() == 4) || (mode == "captions" && args.size() == 2);
+    if (!valid) return BadArguments();
+
+    kzmv507::FigureClient client;
+    Display* display = XOpenDisplay(nullptr);
+    if (!client.Connected() || display == nullptr) {
+        std::cerr << "motor_stream_probe: no X display\n";
+        return 3;
+    }
+    // The client's handler ignores X errors of a window that goes away while it is read. The
+    // toolkit may replace the first window it made before it shows one: search until the
+    // window found can be read.
+    bool shown = false;
+    for (const auto end = Clock::now() + 15s; !shown && Clock::now() < end; std::this_thread::sleep_for(20ms))
+        shown = client.FindWindow(15s) && !Grab(display, client.Window()).rgb.empty();
+    if (!shown) {
+        std::cerr << "motor_stream_probe: no figure window\n";
+        return 4;
+    }
+    int result = 2;
+    try {
+        if (mode == "reference") {
+            std::vector<std::int32_t> pairs;
+            for (std::size_t i = 2; i < args.size(); ++i) pairs.push_back(std::stoi(args[i]));
+            result = Reference(client, display, args[1], pairs);
+        } else if (mode == "await") {
+            result = Await(display, client.Window(), args[1], std::stoll(args[2]), std::stod(args[3]));
+        } else {
+            result = Captions(display, client.Window(), std::stod(args[1]));
+        }
+    } catch (const std::logic_error&) {  // a number that std::sto* cannot read
+        result = BadArguments();
+    }
+    XCloseDisplay(display);
+    return result;
+}

@@ -6,14 +6,17 @@
 #
 # 1. A first program gets only the final pose (one command per joint motor); its picture is
 #    the reference.
-# 2. A second program gets COMMANDS joint commands through `kzmv507-motor -`, cycling over
+# 2. A fresh program gets COMMANDS joint commands through `kzmv507-motor -`, cycling over
 #    the 18 joint motors with changing settings. The stream runs in 18 phases: at the end of
 #    phase k joint motor k gets its final setting and is never sent again, so the final pose
 #    depends on commands spread over the whole stream, not only on its tail. A lost command
 #    among those, or one applied out of order, leaves a pose other than the reference.
-# 3. The script reports the commands per second sent, the time from the last command sent
-#    to the final pose on screen, the commands per second applied (first command sent to the
-#    final pose shown), and the captions (frame rates) seen while the stream ran.
+# 3. Another fresh program gets the same stream from the client library as fast as it can
+#    send (all read first): what the window does when commands come faster than it applies.
+# For each stream the script reports the commands per second sent, the time from the last
+# command sent to the final pose on screen, the commands per second applied (first command
+# sent to the final pose shown), the program's CPU time, and the captions (frame rates)
+# seen while the stream ran. It exits 1 when a final pose never showed.
 #
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
@@ -49,14 +52,13 @@ start_figure() {
 }
 
 joint_motors=(0 1 2 3 5 6 7 8 9 10 11 12 13 14 15 19 20 21)
-# A pose clearly apart from the start: arms raised and bent, legs apart, head turned.
+# The final pose: every joint motor but the figure root's three away from the centre.
 final_settings=(60 40 180 140 100 150 110 200 210 80 150 100 170 90 140 127 127 127)
 final_pairs=()
 for k in "${!joint_motors[@]}"; do final_pairs+=("${joint_motors[$k]}" "${final_settings[$k]}"); done
 
 # The stream: phase k (of 18) cycles over the joint motors k..17 and ends with motor k's
-# final setting. Settings in the phases are odd numbers, the finals are kept apart from them
-# only by coming last.
+# final setting.
 awk -v n="$commands" -v motors="${joint_motors[*]}" -v finals="${final_settings[*]}" 'BEGIN {
   count = split(motors, m, " "); split(finals, f, " ");
   sent = 0;
@@ -78,37 +80,56 @@ start_figure
 "$probe" reference "$work/reference.ppm" "${final_pairs[@]}"
 stop_figure
 
-echo "stream: $commands joint commands through kzmv507-motor -"
-start_figure
-"$motor" --wait 15 2 127  # waits for the window; the shoulder root at 127 is its start value
-sleep 1                   # a few frames drawn, the caption counting
-"$probe" captions 600 >"$work/captions.txt" &
-captions_pid=$!
-start_ns=$(date +%s%N)
-"$motor" - <"$work/stream.txt"
-sent_ns=$(date +%s%N)
-status=0
-latency_ms=$("$probe" await "$work/reference.ppm" "$sent_ns" 120) || status=$?
-sleep 1.5                 # one more caption after the stream
-kill "$captions_pid" 2>/dev/null || true
-wait "$captions_pid" 2>/dev/null || true
-alive=yes
-kill -0 "$figure_pid" 2>/dev/null || alive=no
-stop_figure
+# CPU time the program has used so far, in milliseconds (user + system).
+cpu_ms() {
+  local ticks
+  ticks=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  echo $(( ticks * 1000 / $(getconf CLK_TCK) ))
+}
 
-send_ms=$(( (sent_ns - start_ns) / 1000000 ))
-echo "frame-rate captions during the run (ms since the stream's start - 1 s):"
-sed 's/^/  /' "$work/captions.txt"
-echo "commands:                 $commands"
-echo "sent in:                  $send_ms ms ($(( commands * 1000 / (send_ms > 0 ? send_ms : 1) )) commands/s)"
-if [[ $status -ne 0 ]]; then
-  mkdir -p "$build/bench/stream"
-  cp "$work/reference.ppm" "$build/bench/stream/reference.ppm"
-  cp "$work/reference.ppm.last.ppm" "$build/bench/stream/last_seen.ppm" 2>/dev/null || true
-  echo "FAILED: the final pose never showed (program alive: $alive); pictures in $build/bench/stream/"
-  exit 1
-fi
-applied_ms=$(( send_ms + latency_ms ))
-echo "last command to pose:     $latency_ms ms"
-echo "applied in:               $applied_ms ms ($(( commands * 1000 / (applied_ms > 0 ? applied_ms : 1) )) commands/s, first sent to final pose shown)"
-echo "final pose:               equal to the reference, pixel for pixel (program alive: $alive)"
+# run_stream NAME SENDER...: a fresh program gets the whole stream from SENDER, which reads
+# the stream file on its standard input.
+failed=0
+run_stream() {
+  local name=$1; shift
+  echo
+  echo "== $commands joint commands through $name"
+  start_figure
+  "$motor" --wait 15 2 127 # waits for the window; the shoulder root at 127 is its start value
+  sleep 1                  # a few frames drawn, the caption counting
+  "$probe" captions 600 >"$work/captions.txt" &
+  local captions_pid=$! cpu_before start_ns sent_ns latency_ms status=0 alive=yes
+  cpu_before=$(cpu_ms "$figure_pid")
+  start_ns=$(date +%s%N)
+  "$@" >/dev/null <"$work/stream.txt"
+  sent_ns=$(date +%s%N)
+  latency_ms=$("$probe" await "$work/reference.ppm" "$sent_ns" 120) || status=$?
+  local cpu_used=$(( $(cpu_ms "$figure_pid") - cpu_before ))
+  sleep 1.5                # one more caption after the stream
+  kill "$captions_pid" 2>/dev/null || true
+  wait "$captions_pid" 2>/dev/null || true
+  kill -0 "$figure_pid" 2>/dev/null || alive=no
+  stop_figure
+
+  local send_ms=$(( (sent_ns - start_ns) / 1000000 ))
+  echo "frame-rate captions (ms since the stream's start, give or take a few):"
+  sed 's/^/  /' "$work/captions.txt"
+  echo "sent in:                  $send_ms ms ($(( commands * 1000 / (send_ms > 0 ? send_ms : 1) )) commands/s)"
+  if [[ $status -ne 0 ]]; then
+    mkdir -p "$build/bench/stream"
+    cp "$work/reference.ppm" "$build/bench/stream/reference.ppm"
+    cp "$work/reference.ppm.last.ppm" "$build/bench/stream/last_seen.ppm" 2>/dev/null || true
+    echo "FAILED: the final pose never showed (program alive: $alive); pictures in $build/bench/stream/"
+    failed=1
+    return
+  fi
+  local applied_ms=$(( send_ms + latency_ms ))
+  echo "last command to pose:     $latency_ms ms"
+  echo "applied in:               $applied_ms ms ($(( commands * 1000 / (applied_ms > 0 ? applied_ms : 1) )) commands/s, first sent to final pose shown)"
+  echo "program's CPU time:       $cpu_used ms ($(( cpu_used * 1000000 / commands / 1000 )).$(( cpu_used * 1000000 / commands % 1000 / 100 )) us a command, repaints included)"
+  echo "final pose:               equal to the reference, pixel for pixel (program alive: $alive)"
+}
+
+run_stream "kzmv507-motor -" "$motor" -
+run_stream "the client library (all read first, then sent at once)" "$probe" send /dev/stdin
+exit $failed

@@ -9,6 +9,9 @@
 //       takes screenshots until one equals REF.ppm; prints the milliseconds from SINCE_NS
 //       (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to that screenshot. On timeout
 //       writes the last one beside REF as REF.last.ppm and exits 1
+//   motor_stream_probe send FILE
+//       reads all "MOTOR SETTING" lines of FILE first, then sends them through the client
+//       library as fast as it can; prints the milliseconds the sending took
 //   motor_stream_probe captions SECONDS
 //       prints every new caption of the window with the milliseconds since the start
 //
@@ -144,6 +147,21 @@ int Await(Display* display, Window window, const std::string& referenceFile, lon
     return 1;
 }
 
+int Send(kzmv507::FigureClient& client, const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (std::int32_t motor = 0, setting = 0; in >> motor >> setting;) pairs.emplace_back(motor, setting);
+    if (!in.eof()) {
+        std::cerr << "motor_stream_probe: " << file << " is not a list of MOTOR SETTING lines\n";
+        return 2;
+    }
+    const auto start = Clock::now();
+    for (const auto& [motor, setting] : pairs) client.SendMotorCommand(motor, setting);
+    client.Flush();
+    std::cout << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() << "\n";
+    return 0;
+}
+
 int Captions(Display* display, Window window, double seconds) {
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
@@ -160,7 +178,7 @@ int Captions(Display* display, Window window, double seconds) {
 
 int BadArguments() {
     std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | await REF.ppm SINCE_NS TIMEOUT_S"
-                 " | captions SECONDS\n";
+                 " | send FILE | captions SECONDS\n";
     return 2;
 }
 
@@ -171,7 +189,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return BadArguments();
     const std::string& mode = args[0];
     const bool valid = (mode == "reference" && args.size() >= 4 && args.size() % 2 == 0) ||
-                       (mode == "await" && args.size() == 4) || (mode == "captions" && args.size() == 2);
+                       (mode == "await" && args.size() == 4) || (mode == "send" && args.size() == 2) ||
+                       (mode == "captions" && args.size() == 2);
     if (!valid) return BadArguments();
 
     kzmv507::FigureClient client;
@@ -198,6 +217,8 @@ int main(int argc, char** argv) {
             result = Reference(client, display, args[1], pairs);
         } else if (mode == "await") {
             result = Await(display, client.Window(), args[1], std::stoll(args[2]), std::stod(args[3]));
+        } else if (mode == "send") {
+            result = Send(client, args[1]);
         } else {
             result = Captions(display, client.Window(), std::stod(args[1]));
         }

@@ -156,6 +156,27 @@ TXyz UnitOrZero(const TXyz& v) {
 
 }  // namespace
 
+namespace {
+
+// The inverses that carry a vertex and a normal of one bone into its space. Vertices come in
+// runs of one bone, so they are worked out once per run rather than once per vertex: the
+// same matrices, the same results.
+struct TBindInverse {
+    int nodeId = 0;
+    TMat44 point;
+    TMat44 direction;
+};
+
+TBindInverse InverseFor(TSkeleton& skeleton, int nodeId) {
+    const TMat44& pose = PoseOf(skeleton.RootBoneList.FindBoneByNodeId(nodeId));
+    TMat44 rotation = pose;
+    rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
+    rotation.m[3][3] = 1;
+    return {nodeId, InverseOf(pose), InverseOf(rotation)};
+}
+
+}  // namespace
+
 void TSkeletonMeshObject::BuildBindSpaceMeshes() {
     bindSpaceMeshes_.clear();
     TSkeleton& skeleton = OwnerSkeleton();
@@ -164,17 +185,16 @@ void TSkeletonMeshObject::BuildBindSpaceMeshes() {
         auto mesh = std::make_unique<TBaseMeshObject>();
         mesh->VertexPositions.CopyFrom(VertexPositions);
         mesh->VertexNormals.CopyFrom(VertexNormals);
+        TBindInverse inverse;
         for (int j = 0; j < vertices; ++j) {
-            const TMat44& pose = PoseOf(skeleton.RootBoneList.FindBoneByNodeId(BoneWeight(j, slot).NodeId));
+            const int nodeId = BoneWeight(j, slot).NodeId;
+            if (j == 0 || nodeId != inverse.nodeId) inverse = InverseFor(skeleton, nodeId);
             const TXyz& p = VertexPositions[j];
-            const TVector4f local = TransformXyzw({p.x, p.y, p.z, 1}, InverseOf(pose));
+            const TVector4f local = TransformXyzw({p.x, p.y, p.z, 1}, inverse.point);
             mesh->VertexPositions[j] = {local.x, local.y, local.z};
             if (j < VertexNormals.Count()) {
-                TMat44 rotation = pose;
-                rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
-                rotation.m[3][3] = 1;
                 const TXyz& n = VertexNormals[j];
-                const TVector4f normal = TransformXyzw({n.x, n.y, n.z, 0}, InverseOf(rotation));
+                const TVector4f normal = TransformXyzw({n.x, n.y, n.z, 0}, inverse.direction);
                 mesh->VertexNormals[j] = {normal.x, normal.y, normal.z};
             }
         }

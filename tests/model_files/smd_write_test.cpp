@@ -91,9 +91,10 @@ TEST_F(SmdWrite, FigureWrittenAndReadBack) {
         const bool topA = boneA->Parent == &a.RootBoneList;
         const bool topB = boneB->Parent == &b.RootBoneList;
         ASSERT_EQ(topA, topB);
-        if (!topA)
+        if (!topA) {
             EXPECT_EQ(static_cast<TSkeletonBone*>(boneB->Parent)->NodeId,
                       static_cast<TSkeletonBone*>(boneA->Parent)->NodeId);
+        }
     }
     ASSERT_EQ(b.StoredFrames.Count(), 2);
     EXPECT_EQ(b.StoredFrames.FrameAt(0)->Name, "copy.smd time 0");

@@ -1,6 +1,8 @@
 # kzmv_add_test(NAME SOURCES <files> LIBS <targets> [DISPLAY])
 # One GoogleTest executable per test file, registered with CTest.
-# DISPLAY runs it under its own headless X server (xvfb-run) for OpenGL and window tests.
+# DISPLAY runs it under its own headless X server (xvfb-run) for OpenGL and window tests; the
+# server keeps running between clients (-noreset), so a test that closes its last connection
+# does not make the next one race the server's reset.
 find_package(GTest REQUIRED)
 
 function(kzmv_add_test name)
@@ -21,7 +23,7 @@ function(kzmv_add_test name)
   target_compile_definitions(${name} PRIVATE KZMV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_DISPLAY)
     add_test(NAME ${name}
-             COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+             COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

@@ -1,6 +1,7 @@
 #include "running_figure.h"
 
 #include <QImage>
+#include <algorithm>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

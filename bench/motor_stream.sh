@@ -22,7 +22,7 @@
 set -euo pipefail
 
 if [[ -z "${KZMV_BENCH_DISPLAY_READY:-}" ]]; then
-  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 here="$(cd "$(dirname "$0")" && pwd)"

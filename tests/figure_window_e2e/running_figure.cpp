@@ -102,17 +102,10 @@ TScreenshot Grab(Display* display, Window window) {
 TRunningFigure::TRunningFigure(const std::filesystem::path& executable, std::chrono::milliseconds startWait)
     : x_(std::make_unique<TX>()) {
     const auto deadline = std::chrono::steady_clock::now() + startWait;
-    const auto connectDeadline = std::chrono::steady_clock::now() + 2s;
-    // A connection was once refused for a moment right after the previous test's program
-    // ended, on a loaded machine: try again for a little while before giving up.
-    for (x_->display = XOpenDisplay(nullptr); x_->display == nullptr || !x_->client.Connected();) {
-        if (std::chrono::steady_clock::now() > connectDeadline) {
-            startProblem_ = "no X display (is DISPLAY set?)";
-            return;
-        }
-        std::this_thread::sleep_for(100ms);
-        x_ = std::make_unique<TX>();
-        x_->display = XOpenDisplay(nullptr);
+    x_->display = XOpenDisplay(nullptr);
+    if (x_->display == nullptr || !x_->client.Connected()) {
+        startProblem_ = "no X display (is DISPLAY set?)";
+        return;
     }
     // A window that closes or unmaps while it is read must fail the read, not end the test.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

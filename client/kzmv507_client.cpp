@@ -10,6 +10,25 @@ namespace kzmv507 {
 
 namespace {
 
+// A window the user can see, or one a window manager manages (an iconified window is not
+// viewable but carries WM_STATE). A window created and abandoned before the real one was
+// shown is neither, and commands sent to it would be lost.
+bool IsLiveWindow(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable) return true;
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    if (wmState == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       type != 0;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
 bool HasFigureClass(Display* display, Window window) {
     XClassHint hint{};
     if (XGetClassHint(display, window, &hint) == 0) return false;
@@ -21,7 +40,7 @@ bool HasFigureClass(Display* display, Window window) {
 
 // Depth first over the window tree below `window`; 0 when nothing carries the class.
 Window FindByClass(Display* display, Window window) {
-    if (HasFigureClass(display, window)) return window;
+    if (HasFigureClass(display, window) && IsLiveWindow(display, window)) return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;

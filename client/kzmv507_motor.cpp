@@ -58,6 +58,9 @@ int Fail(int code, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Untied from C stdio, the input buffer tells how many lines wait, and waiting lines go
+    // out to the display together instead of one write per command.
+    std::ios::sync_with_stdio(false);
     double waitSeconds = 0;
     std::string display;
     unsigned long windowId = 0;

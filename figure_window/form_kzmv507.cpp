@@ -16,7 +16,7 @@ namespace kzmv {
 class TFormKZMV507::TFormMotorTargets final : public TMotorTargets {
 public:
     explicit TFormMotorTargets(TFormKZMV507& form) : form_(form) {}
-    TSkeleton* Skeleton() override { return &form_.Actor1->Skeleton(); }
+    TSkeleton* Skeleton() override { return form_.figureLoaded_ ? &form_.Actor1->Skeleton() : nullptr; }
     void SetActorPosition(int axis, float value) override {
         TCoordinates& position = form_.Actor1->Position;
         if (axis == 0) position.SetX(value);
@@ -220,6 +220,7 @@ void TFormKZMV507::FormCreate() {
     {
         TResourceStream model("SMDFILE", "belmorismd");
         Actor1->LoadModelFromStream("belmori.smd", model);
+        figureLoaded_ = true;
     }
     {
         TResourceStream animation("SMDFILE", "walkhmsmd");

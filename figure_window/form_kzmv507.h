@@ -87,6 +87,10 @@ private:
     // What the motor channel reaches: the actor's skeleton and position, the face indices.
     class TFormMotorTargets;
     std::unique_ptr<TFormMotorTargets> motorTargets_;
+    // Set once the figure has loaded whole. A failed load leaves a skinned mesh that cannot
+    // deform, so until then the pose is not edited: a controlling program's joint commands
+    // would otherwise each end in an error box.
+    bool figureLoaded_ = false;
 };
 
 }  // namespace kzmv

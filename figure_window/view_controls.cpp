@@ -64,7 +64,8 @@ void TFormKZMV507::Button1Click() {
     // All three texts are read before anything is stored, so a bad one stores nothing.
     const TXyz r{static_cast<float>(StrToFloatUser(Edit2->Text())), static_cast<float>(StrToFloatUser(Edit3->Text())),
                  static_cast<float>(StrToFloatUser(Edit4->Text()))};
-    if (!HasRotationEntry(skeleton, k)) return;
+    // Like the joint commands, the write waits for a figure that has loaded whole.
+    if (!figureLoaded_ || !HasRotationEntry(skeleton, k)) return;
     TSkeletonFrame& frame = skeleton.ActiveFrame();
     frame.RotationList.StoreAt(k, r);
     frame.InvalidateLocalMatrices();

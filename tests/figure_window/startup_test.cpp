@@ -101,6 +101,23 @@ TEST_F(StartupTest, CameraLensAtTheDesignViewSize) {
     EXPECT_EQ(form->SceneViewer1->Camera(), form->Camera1);
 }
 
+TEST_F(StartupTest, SceneObjectsInTheirDrawingOrder) {
+    const TSceneObject* expected[] = {form->LightSource1, form->LightSource2, form->Actor1,   form->DummyCube1,
+                                      form->XYZGrid1,     form->HUDSprite1,   form->Camera1};
+    const TSceneObject& objects = form->Scene1->Objects();
+    ASSERT_EQ(objects.Count(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(&objects.Child(i), expected[i]) << i;
+    EXPECT_FALSE(form->XYZGrid1->Visible);
+    EXPECT_EQ(form->LightSource1->Position.AsAffine().x, 100.0f);
+    EXPECT_EQ(form->LightSource2->Position.AsAffine().x, -100.0f);
+    EXPECT_EQ(form->Camera1->Position.AsAffine().y, 10.0f);
+    EXPECT_EQ(form->Camera1->Position.AsAffine().z, 60.0f);
+    EXPECT_EQ(form->HUDSprite1->Image().Width, 378);
+    EXPECT_EQ(form->HUDSprite1->Image().Height, 128);
+    EXPECT_EQ(form->Cadencer1->Scene(), form->Scene1.get());
+    EXPECT_EQ(form->Actor1->MaterialLibrary(), form->MaterialLibrary1.get());
+}
+
 TEST_F(StartupTest, ActorStandsTheModelUpright) {
     // The model's z axis becomes scene +y, its y axis scene -z, its x axis stays x; scale 0.05.
     const TMat44 m = form->Actor1->AbsoluteMatrix();
@@ -196,17 +213,31 @@ TEST_F(StartupFailureInCopy, DISABLED_MissingModelTexture) {
     EXPECT_EQ(form->FaceStripIndex, 0);
     EXPECT_TRUE(form->Image1->Picture().Empty());
 
-    // The window goes on working with what was read; nothing reads outside the skeleton.
-    form->DispatchMessage(MotorCommandMessage, 2, 255);
-    form->DispatchMessage(MotorCommandMessage, 16, 255);
+    // The window goes on with what was read. The figure cannot bend, so joint commands and the
+    // inspector's write leave the pose alone, without an error for each; the rest works.
+    const TXyz rotation19 = Rotation(19);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"joint motor", [&] { form->DispatchMessage(MotorCommandMessage, 2, 255); }},
+        {"position motor", [&] { form->DispatchMessage(MotorCommandMessage, 16, 255); }},
+        // Base 1 with strip still 0: nothing composed.
+        {"face motor", [&] { form->DispatchMessage(MotorCommandMessage, 24, 0); }},
+        {"inspector read", [&] { form->SpinEdit1->SetText("19"); }},
+        {"inspector write", [&] { TApplication::Guard(form->Button1->OnClick); }},
+        {"timer", [&] { form->Timer1->OnTimer(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        Reports().clear();
+        step();
+        EXPECT_TRUE(Reports().empty()) << Reports().front();
+    }
+    EXPECT_EQ(Rotation(19).x, rotation19.x);
+    EXPECT_EQ(Rotation(19).y, rotation19.y);
+    EXPECT_EQ(Rotation(19).z, rotation19.z);
+    EXPECT_EQ(form->Label2->Caption(), "rt_fr_root");
     EXPECT_EQ(form->Actor1->Position.X(), 256.0f);
-    form->DispatchMessage(MotorCommandMessage, 24, 0);  // base 1, strip still 0: nothing composed
     EXPECT_EQ(form->FaceBaseIndex, 1);
-    form->SpinEdit1->SetText("19");
-    TApplication::Guard(form->Button1->OnClick);
-    form->Timer1->OnTimer();
     EXPECT_EQ(form->Caption(), "0.0 FPS");
-    EXPECT_TRUE(Reports().empty()) << Reports().front();
 }
 
 TEST_F(StartupFailureInCopy, DISABLED_MissingFacePicture5) {

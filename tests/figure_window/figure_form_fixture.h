@@ -2,12 +2,12 @@
 // One application per test program, a fixture that creates the figure window through the
 // application as the program does, and helpers for folders and pictures.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <stdlib.h>  // mkdtemp
 
-#include <QColor>
 #include <QImage>
 #include <array>
+#include <cstdio>
+#include <stdexcept>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 

@@ -23,12 +23,18 @@ TTextureImage TTextureImage::FromRgb(int width, int height, std::span<const std:
 
 void TTexture::SetImage(TTextureImage image) {
     image_ = std::move(image);
-    ReleaseHandle();
+    imageChanged_ = true;
 }
 
 GLuint TTexture::PrepareHandle() {
-    if (handle_ != 0 || image_.Empty()) return handle_;
-    glGenTextures(1, &handle_);
+    if (handle_ != 0 && !imageChanged_) return handle_;
+    imageChanged_ = false;
+    if (image_.Empty()) {
+        ReleaseHandle();
+        return 0;
+    }
+    // A changed picture goes into the texture it replaces, under the same name.
+    if (handle_ == 0) glGenTextures(1, &handle_);
     glBindTexture(GL_TEXTURE_2D, handle_);
     const bool mipmaps = MinFilter == TMinFilter::miLinearMipmapLinear;
     const GLint minFilter = MinFilter == TMinFilter::miNearest ? GL_NEAREST
@@ -49,6 +55,7 @@ void TTexture::ReleaseHandle() {
     if (handle_ == 0) return;
     glDeleteTextures(1, &handle_);
     handle_ = 0;
+    imageChanged_ = false;
 }
 
 // ---- TLibMaterial -----------------------------------------------------------------------

@@ -50,21 +50,23 @@ public:
     std::string PictureFileName;
 
     const TTextureImage& Image() const { return image_; }
-    // The texture is rebuilt from the new picture the next time it is needed.
+    // The texture is uploaded again from the new picture the next time it is needed. No
+    // OpenGL call happens here, so a picture may change while no context is current.
     void SetImage(TTextureImage image);
 
     // The textures built here are always 2D ones.
     GLenum Target() const { return GL_TEXTURE_2D; }
     // The OpenGL texture name, 0 while none is built.
     GLuint Handle() const { return handle_; }
-    // Builds the OpenGL texture from the picture if it is not built yet; 0 for an empty
-    // picture. Runs in the current context.
+    // Builds the OpenGL texture from the picture if it is not built yet or the picture has
+    // changed since; 0 for an empty picture. Runs in the current context.
     GLuint PrepareHandle();
     void ReleaseHandle();
 
 private:
     TTextureImage image_;
     GLuint handle_ = 0;
+    bool imageChanged_ = false;  // the handle holds an older picture
 };
 
 struct TMaterial {

@@ -159,7 +159,11 @@ TEST(MaterialLibrary, PreparingBuildsTheTextureOfAnEnabledPictureOnly) {
     material.PrepareBuildList();
     const GLuint handle = material.Material.Texture.Handle();
     EXPECT_TRUE(glIsTexture(handle));
-    material.Material.Texture.SetImage({});  // a new picture drops the old texture
+    // An emptied picture drops the texture the next time the material is prepared, in the
+    // context; setting the picture itself makes no OpenGL call.
+    material.Material.Texture.SetImage({});
+    EXPECT_TRUE(glIsTexture(handle));
+    material.PrepareBuildList();
     EXPECT_FALSE(glIsTexture(handle));
 }
 

@@ -66,11 +66,17 @@ TEST_F(TextureUpload, KeptPictureIsBuiltLazilyAndAgainAfterAChange) {
     ASSERT_NE(texture.Handle(), 0u);
 
     TTextureImage red{1, 1, {200, 10, 20, 255}};
-    texture.SetImage(red);
-    EXPECT_EQ(texture.Handle(), 0u);  // the old texture is gone
+    const GLuint before = texture.Handle();
+    texture.SetImage(red);  // no OpenGL call: the picture may change with no context current
+    EXPECT_EQ(texture.Handle(), before);
+    EXPECT_EQ(TexturePixels(texture.Handle(), 2, 2), smd_test::kTinyBitmapRgba);
     material.PrepareBuildList();
-    ASSERT_NE(texture.Handle(), 0u);
+    ASSERT_EQ(texture.Handle(), before);  // uploaded again under the same name
     EXPECT_EQ(TexturePixels(texture.Handle(), 1, 1), red.Rgba);
+
+    texture.SetImage({});
+    material.PrepareBuildList();
+    EXPECT_EQ(texture.Handle(), 0u) << "an emptied picture has no texture";
     library_.ReleaseGraphicsHandles();
 }
 

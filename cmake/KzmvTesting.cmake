@@ -7,17 +7,6 @@ find_package(GTest REQUIRED)
 
 function(kzmv_add_test name)
   cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
-  # TEMPORARY while several people add tests at once: a test whose file is not written yet
-  # is left out instead of stopping everyone's configure.
-  foreach(source ${ARG_SOURCES})
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-      message(WARNING "${name}: ${source} not written yet, test left out")
-      return()
-    endif()
-  endforeach()
-  if(NOT ARG_SOURCES)
-    return()
-  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KZMV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

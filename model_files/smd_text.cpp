@@ -233,6 +233,42 @@ constexpr std::array<long double, kMaxExactPowerOfTen + 1> kExactPowersOfTen = [
 // Up to 19 significant digits always fit an unsigned 64-bit integer.
 constexpr int kMaxExactDigits = 19;
 
+// 10^k for k = 0..22 is exact in a double.
+constexpr int kMaxExactDoublePowerOfTen = 22;
+constexpr std::array<double, kMaxExactDoublePowerOfTen + 1> kExactDoublePowersOfTen = [] {
+    std::array<double, kMaxExactDoublePowerOfTen + 1> powers{};
+    double power = 1.0;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 10.0;
+    }
+    return powers;
+}();
+
+// The float that the long double nearest to mantissa x 10^exponent rounds to, found with one
+// double operation when that is sure to give the same float: both operands are exact, so the
+// double result d lies within half a double step of the decimal value, and the long double
+// within half a (finer) long double step. Unless d lies within a couple of double steps of a
+// point halfway between two floats, the decimal value, d and the long double all round to the
+// same float. Returns false when it cannot tell (near a halfway point, outside the normal
+// floats, or operands that are not exact), and the caller takes the long double way.
+bool QuickFloat(std::uint64_t mantissa, int exponent, float& result) {
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -kMaxExactDoublePowerOfTen ||
+        exponent > kMaxExactDoublePowerOfTen)
+        return false;
+    const double d = exponent >= 0 ? static_cast<double>(mantissa) * kExactDoublePowersOfTen[exponent]
+                                   : static_cast<double>(mantissa) / kExactDoublePowersOfTen[-exponent];
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biasedExponent < 1023 - 126 || biasedExponent > 1023 + 127) return false;  // float normals only
+    // The 29 low significand bits are what a float drops; 2^28 there is a halfway point.
+    const auto dropped = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 29) - 1));
+    const std::int64_t halfway = std::int64_t{1} << 28;
+    if (dropped >= halfway - 2 && dropped <= halfway + 2) return false;
+    result = static_cast<float>(d);
+    return true;
+}
+
 // The rare field with more significant digits or a large exponent: from_chars does the
 // exact conversion (it ignores the locale). It wants "." as the separator and no "+" sign;
 // a value beyond the range of long double reads as 0 like any other unreadable field.
@@ -306,6 +342,7 @@ float SmdTextToReal(std::string_view field) noexcept {
     if (mantissa == 0) return negative ? -0.0f : 0.0f;
 
     const int totalExponent = decimalExponent + exponent;
+    if (float quick = 0; fitsMantissa && QuickFloat(mantissa, totalExponent, quick)) return negative ? -quick : quick;
     long double value;
     if (fitsMantissa && totalExponent >= -kMaxExactPowerOfTen && totalExponent <= kMaxExactPowerOfTen) {
         // Both operands are exact, so the one rounding of the product or quotient gives the

@@ -3,6 +3,8 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -128,6 +130,41 @@ TEST(SmdTextToReal, AgreesWithAnExactLongDoubleConversion) {
         ASSERT_EQ(result.ec, std::errc()) << text;
         SCOPED_TRACE(text);
         EXPECT_EQ(Bits(SmdTextToReal(text)), Bits(static_cast<float>(exact)));
+    }
+}
+
+// The float of the long double nearest to `text`, by an exact conversion.
+float ExactFloat(const std::string& text) {
+    long double exact = 0.0L;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), exact);
+    EXPECT_EQ(result.ec, std::errc()) << text;
+    return static_cast<float>(exact);
+}
+
+// Decimals right at and next to the points halfway between two floats are where a quick
+// double conversion could round differently from the long double one.
+TEST(SmdTextToReal, AgreesNextToHalfwayPointsBetweenFloats) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> magnitude(-1000.0f, 1000.0f);
+    char text[64];
+    for (int n = 0; n < 20000; ++n) {
+        const float f = magnitude(random);
+        const double halfway = (static_cast<double>(f) + std::nextafter(f, kInfinity)) / 2;  // exact
+        for (const int digits : {9, 12, 15, 16, 17, 19}) {
+            std::snprintf(text, sizeof text, "%.*e", digits - 1, halfway);
+            SCOPED_TRACE(text);
+            ASSERT_EQ(Bits(SmdTextToReal(text)), Bits(ExactFloat(text)));
+        }
+    }
+}
+
+// Every field the figure's model could hold: four decimals over a range of values.
+TEST(SmdTextToReal, AgreesOnEveryFourDecimalValueInARange) {
+    char text[32];
+    for (int i = -1000000; i <= 1000000; ++i) {
+        std::snprintf(text, sizeof text, "%.4f", i / 10000.0);
+        const float quick = SmdTextToReal(text);
+        if (Bits(quick) != Bits(ExactFloat(text))) FAIL() << text;
     }
 }
 

@@ -64,4 +64,14 @@ inline void BuildFigureSkeleton(TSkeleton& skeleton) {
     }
 }
 
+// One joint command's edit of the active frame: bone's x rotation := angle, local matrices
+// dropped. What follows it (pose update or deformation) is the benchmark's own.
+inline void TurnBoneAboutX(TSkeleton& skeleton, int bone, float angle) {
+    TSkeletonFrame& frame = skeleton.ActiveFrame();
+    TXyz rotation = frame.RotationList.ItemAt(bone);
+    rotation.x = angle;
+    frame.RotationList.StoreAt(bone, rotation);
+    frame.InvalidateLocalMatrices();
+}
+
 }  // namespace kzmv::bench

@@ -8,6 +8,7 @@ namespace {
 
 using namespace kzmv;
 using kzmv::bench::BuildFigureSkeleton;
+using kzmv::bench::TurnBoneAboutX;
 
 void BM_JointCommand(benchmark::State& state) {
     TSkeleton skeleton;
@@ -17,11 +18,7 @@ void BM_JointCommand(benchmark::State& state) {
     float angle = 0;
     for (auto _ : state) {
         angle = angle > 3 ? -3 : angle + 0.01f;
-        TSkeletonFrame& frame = skeleton.ActiveFrame();
-        TXyz rotation = frame.RotationList.ItemAt(bone);
-        rotation.x = angle;
-        frame.RotationList.StoreAt(bone, rotation);
-        frame.InvalidateLocalMatrices();
+        TurnBoneAboutX(skeleton, bone, angle);
         skeleton.RootBoneList.UpdatePoseMatrices();
         benchmark::DoNotOptimize(skeleton.RootBoneList.BoneAt(1)->PoseMatrix);
     }

@@ -17,6 +17,7 @@ namespace {
 
 using namespace kzmv;
 using kzmv::bench::BuildFigureSkeleton;
+using kzmv::bench::TurnBoneAboutX;
 
 // The bones the figure's vertices name.
 const int SkinnedBones[] = {2, 5, 6, 10, 11, 14, 16, 17, 20, 21, 25};
@@ -75,11 +76,7 @@ void BM_JointCommand(benchmark::State& state) {
     float angle = 0;
     for (auto _ : state) {
         angle = angle > 3 ? -3 : angle + 0.01f;
-        TSkeletonFrame& frame = skeleton.ActiveFrame();
-        TXyz rotation = frame.RotationList.ItemAt(bone);
-        rotation.x = angle;
-        frame.RotationList.StoreAt(bone, rotation);
-        frame.InvalidateLocalMatrices();
+        TurnBoneAboutX(skeleton, bone, angle);
         skeleton.DeformMeshes(true);
         benchmark::DoNotOptimize(skinned.VertexPositions.Data());
         benchmark::ClobberMemory();

@@ -61,7 +61,10 @@ void BM_LoadFigureWithExistingMaterials(benchmark::State& state) {
     LoadRepeatedly(state, actor, FigureText());
     if (library.Materials.Count() != 6) state.SkipWithError("a material was added");
 }
-BENCHMARK(BM_LoadFigureWithExistingMaterials)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadFigureWithExistingMaterials)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadFigureTrianglesTenfold(benchmark::State& state) {
     RegisterModelFileFormats();

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "bench/figure_skeleton.h"
 #include "meshes/base_mesh.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "meshes/skinned_vertex_index.h"
-#include "bench/figure_skeleton.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ const std::vector<Corner>& SixThousandCorners() {
         std::mt19937 random(11);
         std::vector<Corner> distinct;
         for (int i = 0; i < FigureVertices; ++i)
-            distinct.push_back({SkinnedBones[i * SkinnedBoneCount / FigureVertices], RandomPoint(random),
-                                RandomUnit(random)});
+            distinct.push_back(
+                {SkinnedBones[i * SkinnedBoneCount / FigureVertices], RandomPoint(random), RandomUnit(random)});
         std::vector<Corner> result;
         // Walk forward through the vertices, reaching back a little for shared corners.
         std::uniform_int_distribution<int> back(0, 40);
@@ -121,7 +121,8 @@ void BM_BuildMeshLinearSearch(benchmark::State& state) {
     for (auto _ : state) {
         TBaseMesh mesh;
         auto& skinned = mesh.MeshObjects().Add<TSkeletonMeshObject>();
-        for (const Corner& c : corners) benchmark::DoNotOptimize(skinned.FindOrAddSkinnedVertex(c.nodeId, c.position, c.normal));
+        for (const Corner& c : corners)
+            benchmark::DoNotOptimize(skinned.FindOrAddSkinnedVertex(c.nodeId, c.position, c.normal));
     }
     state.SetItemsProcessed(state.iterations() * 6000);
 }

@@ -25,8 +25,8 @@ const std::string& SyntheticModelText() {
         }
         smd += "end\r\nskeleton\r\ntime 0\r\n";
         for (int bone = 0; bone < 27; ++bone) {
-            std::snprintf(line, sizeof line, "%3d %.6f %.6f %.6f %.6f %.6f %.6f\r\n", bone, bone * 2.5,
-                          -0.000007, 0.000004, 1.570796, 0.0, -1.570797);
+            std::snprintf(line, sizeof line, "%3d %.6f %.6f %.6f %.6f %.6f %.6f\r\n", bone, bone * 2.5, -0.000007,
+                          0.000004, 1.570796, 0.0, -1.570797);
             smd += line;
         }
         smd += "end\r\ntriangles\r\n";
@@ -35,8 +35,8 @@ const std::string& SyntheticModelText() {
             if (corner % 3 == 0) smd += std::string(materials[(corner / 300) % 4]) + "\r\n";
             const double t = corner * 0.37;
             std::snprintf(line, sizeof line, "%3d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\r\n", corner % 26,
-                          t * 1.3 - 40.0, 17.25 - t * 0.21, t * 0.07, 0.5773, -0.5773, 0.5774,
-                          (corner % 100) * 0.0101, (corner % 77) * 0.0129);
+                          t * 1.3 - 40.0, 17.25 - t * 0.21, t * 0.07, 0.5773, -0.5773, 0.5774, (corner % 100) * 0.0101,
+                          (corner % 77) * 0.0129);
             smd += line;
         }
         smd += "end\r\n";
@@ -134,10 +134,10 @@ void BM_WriteCornerLines(benchmark::State& state) {
         TSmdTextBuilder builder;
         for (int corner = 0; corner < kCorners; ++corner) {
             const float t = static_cast<float>(corner) * 0.37f;
-            builder.AddCornerLine(corner % 26, std::array<float, 8>{t * 1.3f - 40.0f, 17.25f - t * 0.21f,
-                                                                    t * 0.07f, 0.5773f, -0.5773f, 0.5774f,
-                                                                    0.0101f * static_cast<float>(corner % 100),
-                                                                    0.0129f * static_cast<float>(corner % 77)});
+            builder.AddCornerLine(
+                corner % 26, std::array<float, 8>{t * 1.3f - 40.0f, 17.25f - t * 0.21f, t * 0.07f, 0.5773f, -0.5773f,
+                                                  0.5774f, 0.0101f * static_cast<float>(corner % 100),
+                                                  0.0129f * static_cast<float>(corner % 77)});
         }
         benchmark::DoNotOptimize(builder.Text().data());
         state.counters["bytes"] = static_cast<double>(builder.Text().size());

@@ -85,21 +85,17 @@ int main(int argc, char** argv) {
             case 'w': {
                 std::istringstream in(optarg);
                 if (!(in >> waitSeconds) || !in.eof() || waitSeconds < 0)
-                    return Fail(ExitBadArguments, std::string("--wait wants a number of seconds, not '") + optarg + "'");
+                    return Fail(ExitBadArguments,
+                                std::string("--wait wants a number of seconds, not '") + optarg + "'");
                 break;
             }
             case 'i':
                 if (!ParseWindowId(optarg, windowId) || windowId == 0)
                     return Fail(ExitBadArguments, std::string("--window wants a window id, not '") + optarg + "'");
                 break;
-            case 'd':
-                display = optarg;
-                break;
-            case 'h':
-                std::cout << Usage;
-                return ExitSent;
-            case ':':
-                return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
+            case 'd': display = optarg; break;
+            case 'h': std::cout << Usage; return ExitSent;
+            case ':': return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
             default:
                 std::cerr << Usage;
                 return Fail(ExitBadArguments, "unknown option '" + std::string(argv[optind - 1]) + "'");
@@ -127,8 +123,8 @@ int main(int argc, char** argv) {
 
     kzmv507::FigureClient figure(display);
     if (!figure.Connected())
-        return Fail(ExitNoDisplay, "cannot open the X display" + (display.empty() ? std::string() : " '" + display + "'") +
-                                       " (is DISPLAY set?)");
+        return Fail(ExitNoDisplay, "cannot open the X display" +
+                                       (display.empty() ? std::string() : " '" + display + "'") + " (is DISPLAY set?)");
     if (windowId != 0) {
         figure.UseWindow(windowId);
     } else if (!figure.FindWindow(std::chrono::milliseconds(static_cast<long long>(waitSeconds * 1000)))) {
@@ -148,9 +144,11 @@ int main(int argc, char** argv) {
         std::string motorText, settingText, extra;
         if (!(in >> motorText)) continue;  // blank lines are skipped
         std::int32_t motor = 0, setting = 0;
-        if (!(in >> settingText) || (in >> extra) || !ParseInt32(motorText, motor) || !ParseInt32(settingText, setting)) {
+        if (!(in >> settingText) || (in >> extra) || !ParseInt32(motorText, motor) ||
+            !ParseInt32(settingText, setting)) {
             figure.Flush();
-            return Fail(ExitBadArguments, "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");
+            return Fail(ExitBadArguments,
+                        "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");
         }
         figure.SendMotorCommand(motor, setting);
         // Lines that wait in the input buffer go out together; a slow stream goes line by line.

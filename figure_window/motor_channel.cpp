@@ -24,9 +24,7 @@ constexpr TMotorRow Joint(int bone, int component, TJointFormula formula) {
     return {TMotorChannel::mcJoint, bone, component, formula};
 }
 
-constexpr TMotorRow Position(int axis) {
-    return {TMotorChannel::mcPosition, 0, axis, TJointFormula::jfAngle};
-}
+constexpr TMotorRow Position(int axis) { return {TMotorChannel::mcPosition, 0, axis, TJointFormula::jfAngle}; }
 
 // Wrapping 32-bit arithmetic: out-of-range settings are never clamped, and even the extreme
 // ones must not overflow.
@@ -72,32 +70,32 @@ void RunFaceChannel(std::int32_t& index, std::int32_t newIndex, TMotorTargets& t
 }  // namespace
 
 const std::array<TMotorRow, MotorCount> MotorTable = {
-    Joint(21, Y, TJointFormula::jfNegated),          // 0: right lower arm
-    Joint(20, Z, TJointFormula::jfPlusHalfPi),       // 1: right upper arm
-    Joint(19, X, TJointFormula::jfDoubled),          // 2: right shoulder root
-    Joint(13, X, TJointFormula::jfAngle),            // 3: upper body
-    Nothing,                                         // 4
-    Joint(11, Y, TJointFormula::jfAngle),            // 5: right lower leg
-    Joint(10, Z, TJointFormula::jfAngle),            // 6: right upper leg
-    Joint(8, X, TJointFormula::jfAngle),             // 7: right hip root
-    Joint(17, Y, TJointFormula::jfAngle),            // 8: left lower arm
-    Joint(16, Z, TJointFormula::jfMinusHalfPiMinus), // 9: left upper arm
-    Joint(15, X, TJointFormula::jfDoubled),          // 10: left shoulder root
-    Joint(25, X, TJointFormula::jfAngle),            // 11: head
-    Joint(25, Y, TJointFormula::jfAngle),            // 12: head
-    Joint(6, Y, TJointFormula::jfNegated),           // 13: left lower leg
-    Joint(5, Z, TJointFormula::jfAngle),             // 14: left upper leg
-    Joint(3, X, TJointFormula::jfAngle),             // 15: left hip root
-    Position(X),                                     // 16
-    Position(Y),                                     // 17
-    Position(Z),                                     // 18
-    Joint(1, X, TJointFormula::jfDoubled),           // 19: whole figure's root
-    Joint(1, Y, TJointFormula::jfDoubled),           // 20
-    Joint(1, Z, TJointFormula::jfDoubled),           // 21
-    Nothing,                                         // 22
-    Nothing,                                         // 23
-    {TMotorChannel::mcFaceBase},                     // 24
-    {TMotorChannel::mcFaceStrip},                    // 25
+    Joint(21, Y, TJointFormula::jfNegated),           // 0: right lower arm
+    Joint(20, Z, TJointFormula::jfPlusHalfPi),        // 1: right upper arm
+    Joint(19, X, TJointFormula::jfDoubled),           // 2: right shoulder root
+    Joint(13, X, TJointFormula::jfAngle),             // 3: upper body
+    Nothing,                                          // 4
+    Joint(11, Y, TJointFormula::jfAngle),             // 5: right lower leg
+    Joint(10, Z, TJointFormula::jfAngle),             // 6: right upper leg
+    Joint(8, X, TJointFormula::jfAngle),              // 7: right hip root
+    Joint(17, Y, TJointFormula::jfAngle),             // 8: left lower arm
+    Joint(16, Z, TJointFormula::jfMinusHalfPiMinus),  // 9: left upper arm
+    Joint(15, X, TJointFormula::jfDoubled),           // 10: left shoulder root
+    Joint(25, X, TJointFormula::jfAngle),             // 11: head
+    Joint(25, Y, TJointFormula::jfAngle),             // 12: head
+    Joint(6, Y, TJointFormula::jfNegated),            // 13: left lower leg
+    Joint(5, Z, TJointFormula::jfAngle),              // 14: left upper leg
+    Joint(3, X, TJointFormula::jfAngle),              // 15: left hip root
+    Position(X),                                      // 16
+    Position(Y),                                      // 17
+    Position(Z),                                      // 18
+    Joint(1, X, TJointFormula::jfDoubled),            // 19: whole figure's root
+    Joint(1, Y, TJointFormula::jfDoubled),            // 20
+    Joint(1, Z, TJointFormula::jfDoubled),            // 21
+    Nothing,                                          // 22
+    Nothing,                                          // 23
+    {TMotorChannel::mcFaceBase},                      // 24
+    {TMotorChannel::mcFaceStrip},                     // 25
 };
 
 float SettingToAngle(std::int32_t setting) {
@@ -142,7 +140,9 @@ void HandleMotorCommand(std::int32_t motor, std::int32_t setting, TMotorTargets&
         case TMotorChannel::mcJoint: RunJointChannel(row, setting, targets); return;
         case TMotorChannel::mcPosition: targets.SetActorPosition(row.Component, PositionOffset(setting)); return;
         case TMotorChannel::mcFaceBase: RunFaceChannel(targets.FaceBaseIndex(), 5 - FaceStep(setting), targets); return;
-        case TMotorChannel::mcFaceStrip: RunFaceChannel(targets.FaceStripIndex(), FaceStep(setting) + 1, targets); return;
+        case TMotorChannel::mcFaceStrip:
+            RunFaceChannel(targets.FaceStripIndex(), FaceStep(setting) + 1, targets);
+            return;
     }
 }
 

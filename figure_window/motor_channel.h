@@ -35,10 +35,10 @@ enum class TMotorChannel : std::uint8_t { mcNothing, mcJoint, mcPosition, mcFace
 
 // How a joint row derives the stored rotation from v = SettingToAngle(setting).
 enum class TJointFormula : std::uint8_t {
-    jfAngle,          // v
-    jfNegated,        // -v (setting 127 stores negative zero)
-    jfDoubled,        // 2v
-    jfPlusHalfPi,     // v + pi/2
+    jfAngle,            // v
+    jfNegated,          // -v (setting 127 stores negative zero)
+    jfDoubled,          // 2v
+    jfPlusHalfPi,       // v + pi/2
     jfMinusHalfPiMinus  // -pi/2 - v
 };
 

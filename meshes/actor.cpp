@@ -29,12 +29,9 @@ TActor::~TActor() {
 
 int TActor::FrameCountFor(TActorAnimationReference reference) const {
     switch (reference) {
-        case TActorAnimationReference::aarMorph:
-            return MeshObjects().CommonMorphTargetCount();
-        case TActorAnimationReference::aarSkeleton:
-            return Skeleton().StoredFrames.Count();
-        case TActorAnimationReference::aarNone:
-            return 0;
+        case TActorAnimationReference::aarMorph: return MeshObjects().CommonMorphTargetCount();
+        case TActorAnimationReference::aarSkeleton: return Skeleton().StoredFrames.Count();
+        case TActorAnimationReference::aarNone: return 0;
     }
     Assert(false);
     return 0;
@@ -61,8 +58,7 @@ void TActor::SetCurrentFrame(int value) {
         case TActorAnimationMode::aamBounceBackward:
             if (currentFrame_ == startFrame_) AnimationMode = TActorAnimationMode::aamBounceForward;
             break;
-        default:
-            break;
+        default: break;
     }
     InvalidateStructure();
     FireEvent(OnFrameChanged);
@@ -98,8 +94,7 @@ int TActor::FollowingFrameIndex() {
         return QueuedAnimation->StartFrame();
     switch (AnimationMode) {
         case TActorAnimationMode::aamNone:
-        case TActorAnimationMode::aamPlayOnce:
-            return std::min(currentFrame_ + 1, endFrame_);
+        case TActorAnimationMode::aamPlayOnce: return std::min(currentFrame_ + 1, endFrame_);
         case TActorAnimationMode::aamLoop:
         case TActorAnimationMode::aamBounceForward: {
             if (currentFrame_ + 1 <= endFrame_) return currentFrame_ + 1;
@@ -222,8 +217,7 @@ void TActor::ApplyFrame(int next) {
                     if (controller->FillBlendEntry(entries[filled])) ++filled;
                 entries.resize(filled);
                 const bool entriesInRange = std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
-                    return e.FrameIndex1 >= 0 && e.FrameIndex1 < stored && e.FrameIndex2 >= 0 &&
-                           e.FrameIndex2 < stored;
+                    return e.FrameIndex1 >= 0 && e.FrameIndex1 < stored && e.FrameIndex2 >= 0 && e.FrameIndex2 < stored;
                 });
                 if (entriesInRange) skeleton.BlendEntriesIntoActive(entries);
             } else if (next >= 0 && inRange) {
@@ -235,8 +229,7 @@ void TActor::ApplyFrame(int next) {
             skeleton.DeformMeshes((options_ & aoSkeletonNormalizeNormals) != 0);
             return;
         }
-        case TActorAnimationReference::aarNone:
-            return;
+        case TActorAnimationReference::aarNone: return;
     }
 }
 

@@ -26,7 +26,7 @@ enum TMeshAutoCentering : std::uint8_t {
 using TMeshAutoCenterings = std::uint8_t;
 
 struct TSilhouetteParameters {
-    TXyz SeenFrom;         // the viewpoint, in the mesh's local space
+    TXyz SeenFrom;  // the viewpoint, in the mesh's local space
     bool CappingRequired = false;
 };
 
@@ -71,8 +71,7 @@ public:
     TXyz VertexCentroid() const;
     virtual void ApplyAutoCentering();
     // Nearest hit of a ray given in absolute coordinates; outputs may be null.
-    bool IntersectRay(const TVector4f& rayStart, const TVector4f& rayVector, TVector4f* hitPoint,
-                      TVector4f* hitNormal);
+    bool IntersectRay(const TVector4f& rayStart, const TVector4f& rayVector, TVector4f* hitPoint, TVector4f* hitNormal);
     TSilhouette BuildSilhouette(const TSilhouetteParameters& parameters);
 
     // ---- scene object hooks ----

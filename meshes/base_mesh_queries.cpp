@@ -11,8 +11,8 @@ namespace kzmv {
 namespace {
 
 // Moller-Trumbore: hits in front of the start (t >= 0), both faces.
-bool RayHitsTriangle(const TXyz& start, const TXyz& direction, const TXyz& a, const TXyz& b, const TXyz& c,
-                     TXyz& hit, TXyz& normal) {
+bool RayHitsTriangle(const TXyz& start, const TXyz& direction, const TXyz& a, const TXyz& b, const TXyz& c, TXyz& hit,
+                     TXyz& normal) {
     const TXyz e1 = b - a;
     const TXyz e2 = c - a;
     const TXyz p = Cross(direction, e2);
@@ -47,8 +47,8 @@ bool TBaseMesh::IntersectRay(const TVector4f& rayStart, const TVector4f& rayVect
     TXyz bestPoint, bestNormal;
     for (int i = 0; i + 2 < corners->Count(); i += 3) {
         TXyz hit, normal;
-        if (!RayHitsTriangle(start, direction, corners->ItemAt(i), corners->ItemAt(i + 1),
-                             corners->ItemAt(i + 2), hit, normal))
+        if (!RayHitsTriangle(start, direction, corners->ItemAt(i), corners->ItemAt(i + 1), corners->ItemAt(i + 2), hit,
+                             normal))
             continue;
         const TXyz offset = hit - start;
         const float d = Dot(offset, offset);
@@ -94,8 +94,8 @@ TSilhouette TBaseMesh::BuildSilhouette(const TSilhouetteParameters& parameters) 
     std::map<std::pair<TPositionKey, TPositionKey>, EdgeFaces> edges;
     for (int i = 0; i + 2 < corners->Count(); i += 3) {
         const TXyz& a = corners->ItemAt(i);
-        const bool facing = Dot(Cross(corners->ItemAt(i + 1) - a, corners->ItemAt(i + 2) - a),
-                                parameters.SeenFrom - a) > 0;
+        const bool facing =
+            Dot(Cross(corners->ItemAt(i + 1) - a, corners->ItemAt(i + 2) - a), parameters.SeenFrom - a) > 0;
         for (int k = 0; k < 3; ++k) {
             const int c0 = i + k, c1 = i + (k + 1) % 3;
             TPositionKey k0 = KeyOf(corners->ItemAt(c0)), k1 = KeyOf(corners->ItemAt(c1));

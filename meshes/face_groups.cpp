@@ -37,19 +37,17 @@ void ForEachTriangleCorner(int n, TFaceGroupMeshPrimitive mode, Corner corner) {
                 corner(q), corner(q + 2), corner(q + 3);
             }
             break;
-        default:
-            Assert(false);
+        default: Assert(false);
     }
 }
 
 // Appends source[indices[k]] for every triangle corner k; an empty source gives zero vectors
 // instead, so that parallel lists stay aligned.
-void AppendThroughIndices(const TIntegerList& indices, TFaceGroupMeshPrimitive mode,
-                          const TAffineVectorList& source, TAffineVectorList* destination) {
+void AppendThroughIndices(const TIntegerList& indices, TFaceGroupMeshPrimitive mode, const TAffineVectorList& source,
+                          TAffineVectorList* destination) {
     if (destination == nullptr || indices.Count() < 3) return;
-    ForEachTriangleCorner(indices.Count(), mode, [&](int k) {
-        destination->Append(source.Count() == 0 ? TXyz{} : source[indices[k]]);
-    });
+    ForEachTriangleCorner(indices.Count(), mode,
+                          [&](int k) { destination->Append(source.Count() == 0 ? TXyz{} : source[indices[k]]); });
 }
 
 template <class List>
@@ -84,11 +82,9 @@ int TFGVertexIndexList::CountTriangles() const {
     const int n = VertexIndexList.Count();
     switch (PrimitiveMode) {
         case pmTriangles:
-        case pmFlatTriangles:
-            return n / 3;
+        case pmFlatTriangles: return n / 3;
         case pmTriangleStrip:
-        case pmTriangleFan:
-            return std::max(n - 2, 0);
+        case pmTriangleFan: return std::max(n - 2, 0);
         default:  // quads are not counted
             Assert(false);
             return 0;
@@ -105,8 +101,7 @@ void TFGVertexNormalTexIndexList::AddCorner(int vertexIndex, int normalIndex, in
     TexCoordIndexList.Append(texCoordIndex);
 }
 
-void TFGVertexNormalTexIndexList::AppendTriangles(TAffineVectorList* positions,
-                                                  TAffineVectorList* texCoords,
+void TFGVertexNormalTexIndexList::AppendTriangles(TAffineVectorList* positions, TAffineVectorList* texCoords,
                                                   TAffineVectorList* normals) const {
     const TMeshObject& mesh = OwnerMesh();
     AppendThroughIndices(VertexIndexList, PrimitiveMode, mesh.VertexPositions, positions);

@@ -148,8 +148,7 @@ public:
     void RemoveGroup(TFaceGroup& group);
 
     // Appends every group's triangles, in list order.
-    void AddToTriangles(TAffineVectorList* positions, TAffineVectorList* texCoords,
-                        TAffineVectorList* normals) const;
+    void AddToTriangles(TAffineVectorList* positions, TAffineVectorList* texCoords, TAffineVectorList* normals) const;
 
 protected:
     void ItemCreatedByReader(TPersistentObject& item) override;

@@ -31,21 +31,14 @@ TGLStateCache& StatesOf(const TRenderContextInfo& rci) {
 GLenum ImmediatePrimitive(TFaceGroupMeshPrimitive mode) {
     switch (mode) {
         case pmTriangles:
-        case pmFlatTriangles:
-            return GL_TRIANGLES;
-        case pmTriangleStrip:
-            return GL_TRIANGLE_STRIP;
-        case pmTriangleFan:
-            return GL_TRIANGLE_FAN;
-        default:
-            Assert(false);
-            return GL_TRIANGLES;
+        case pmFlatTriangles: return GL_TRIANGLES;
+        case pmTriangleStrip: return GL_TRIANGLE_STRIP;
+        case pmTriangleFan: return GL_TRIANGLE_FAN;
+        default: Assert(false); return GL_TRIANGLES;
     }
 }
 
-GLenum IndexedPrimitive(TFaceGroupMeshPrimitive mode) {
-    return mode == pmQuads ? GL_QUADS : ImmediatePrimitive(mode);
-}
+GLenum IndexedPrimitive(TFaceGroupMeshPrimitive mode) { return mode == pmQuads ? GL_QUADS : ImmediatePrimitive(mode); }
 
 // Indices are checked before anything is drawn, so that bad data fails instead of reading
 // outside the arrays.
@@ -72,14 +65,9 @@ void TMeshObject::DrawObject(TRenderContextInfo& rci) {
     try {
         switch (DrawMode) {
             case dmTriangles:
-            case dmTriangleStrip:
-                DrawVertexArrays(rci, colouring);
-                break;
-            case dmFaceGroups:
-                DrawFaceGroups(rci);
-                break;
-            default:
-                Assert(false);
+            case dmTriangleStrip: DrawVertexArrays(rci, colouring); break;
+            case dmFaceGroups: DrawFaceGroups(rci); break;
+            default: Assert(false);
         }
     } catch (...) {
         if (colouring) states.PopEnableState();
@@ -306,8 +294,7 @@ void TFGVertexIndexList::DrawObject(TRenderContextInfo& rci) {
 }
 
 void TFGVertexIndexList::SetupLightmap(TRenderContextInfo& rci) {
-    if (!StatesOf(rci).Capabilities().MultiTexturing || rci.IgnoreMaterials || rci.LightmapLibrary == nullptr)
-        return;
+    if (!StatesOf(rci).Capabilities().MultiTexturing || rci.IgnoreMaterials || rci.LightmapLibrary == nullptr) return;
     OwnerMesh().SelectLightmap(rci, LightmapSlot);
 }
 

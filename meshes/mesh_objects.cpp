@@ -50,9 +50,7 @@ std::unique_ptr<TAffineVectorList> TBaseMeshObject::UnrollTriangles(TAffineVecto
 
 // ---- TMeshObject geometry ---------------------------------------------------------------
 
-void TMeshObject::VertexBounds(TXyz& minimum, TXyz& maximum) const {
-    VertexPositions.GetExtents(minimum, maximum);
-}
+void TMeshObject::VertexBounds(TXyz& minimum, TXyz& maximum) const { VertexPositions.GetExtents(minimum, maximum); }
 
 bool TMeshObject::ContainsPoint(const TXyz& point) const {
     TXyz minimum, maximum;
@@ -63,18 +61,14 @@ bool TMeshObject::ContainsPoint(const TXyz& point) const {
 
 int TMeshObject::CountTriangles() const {
     switch (DrawMode) {
-        case dmTriangles:
-            return VertexPositions.Count() / 3;
-        case dmTriangleStrip:
-            return std::max(VertexPositions.Count() - 2, 0);
+        case dmTriangles: return VertexPositions.Count() / 3;
+        case dmTriangleStrip: return std::max(VertexPositions.Count() - 2, 0);
         case dmFaceGroups: {
             int sum = 0;
             for (int i = 0; i < FaceGroupList.Count(); ++i) sum += FaceGroupList[i].CountTriangles();
             return sum;
         }
-        default:
-            Assert(false);
-            return 0;
+        default: Assert(false); return 0;
     }
 }
 
@@ -99,9 +93,7 @@ std::unique_ptr<TAffineVectorList> TMeshObject::UnrollTriangles(TAffineVectorLis
             FaceGroupList.AddToTriangles(result.get(), texCoords, normals);
             return result;
         }
-        default:
-            Assert(false);
-            return nullptr;
+        default: Assert(false); return nullptr;
     }
 }
 
@@ -262,8 +254,7 @@ void TMeshObjectList::ShowMorphTarget(int index) {
 
 void TMeshObjectList::BlendMorphTargets(int i, int j, float t) {
     for (int k = 0; k < Count(); ++k)
-        if (auto* morphable = dynamic_cast<TMorphableMeshObject*>(&(*this)[k]))
-            morphable->BlendMorphTargets(i, j, t);
+        if (auto* morphable = dynamic_cast<TMorphableMeshObject*>(&(*this)[k])) morphable->BlendMorphTargets(i, j, t);
 }
 
 void TMeshObjectList::Clear() {

@@ -28,7 +28,8 @@ void TSkeletonMeshObject::Reallocate(int rows, int influences) {
         const int keptSlots = std::min(influences, influencesPerVertex_);
         for (int row = 0; row < keptRows; ++row)
             for (int slot = 0; slot < keptSlots; ++slot)
-                table[std::size_t(row) * influences + slot] = boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
+                table[std::size_t(row) * influences + slot] =
+                    boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
         boneWeights_ = std::move(table);
     }
     weightedVertexCount_ = rows;
@@ -74,8 +75,8 @@ bool TSkeletonMeshObject::SkinnedVertexMatches(int i, int nodeId, const TXyz& po
     return BitEqual(VertexPositions[i], position) && BitEqual(VertexNormals[i], normal);
 }
 
-bool TSkeletonMeshObject::SkinnedVertexMatches(int i, const TVertexBoneWeightDynArray& influences,
-                                               const TXyz& position, const TXyz& normal) const {
+bool TSkeletonMeshObject::SkinnedVertexMatches(int i, const TVertexBoneWeightDynArray& influences, const TXyz& position,
+                                               const TXyz& normal) const {
     return RowMatches(i, influences) && BitEqual(VertexPositions[i], position) && BitEqual(VertexNormals[i], normal);
 }
 
@@ -113,8 +114,8 @@ bool TSkeletonMeshObject::RowMatches(int row, const TVertexBoneWeightDynArray& i
     return true;
 }
 
-int TSkeletonMeshObject::FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences,
-                                                const TXyz& position, const TXyz& normal) {
+int TSkeletonMeshObject::FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position,
+                                                const TXyz& normal) {
     const int rows = SearchableVertexCount();
     for (int i = 0; i < rows; ++i)
         if (SkinnedVertexMatches(i, influences, position, normal)) return i;
@@ -216,8 +217,8 @@ namespace {
 // One run of vertices bound to the same bone: positions as points, normals as directions,
 // each with the operations and the order of TransformPoint and UnitOrZero, so that the
 // four-wide path gives the very bits of the one-at-a-time path.
-void TransformRun(const TMat44& m, const TXyz* positionsIn, const TXyz* normalsIn, TXyz* positionsOut,
-                  TXyz* normalsOut, int count, bool normalize) {
+void TransformRun(const TMat44& m, const TXyz* positionsIn, const TXyz* normalsIn, TXyz* positionsOut, TXyz* normalsOut,
+                  int count, bool normalize) {
     int i = 0;
 #ifdef __SSE2__
     const __m128 m00 = _mm_set1_ps(m.m[0][0]), m01 = _mm_set1_ps(m.m[0][1]), m02 = _mm_set1_ps(m.m[0][2]);
@@ -257,8 +258,7 @@ void TransformRun(const TMat44& m, const TXyz* positionsIn, const TXyz* normalsI
         __m128 ny = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m01), _mm_mul_ps(y, m11)), _mm_mul_ps(z, m21));
         __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m02), _mm_mul_ps(y, m12)), _mm_mul_ps(z, m22));
         if (normalize) {
-            const __m128 squared =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+            const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
             const __m128 scale = _mm_div_ps(one, _mm_sqrt_ps(squared));
             // Lanes whose length is 0 keep their (zero) normal.
             const __m128 keep = _mm_cmpeq_ps(squared, zero);

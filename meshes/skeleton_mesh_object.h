@@ -35,7 +35,9 @@ public:
     const TBoneInfluence& BoneWeight(int row, int slot) const {
         return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
     }
-    TBoneInfluence& BoneWeight(int row, int slot) { return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot]; }
+    TBoneInfluence& BoneWeight(int row, int slot) {
+        return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
+    }
 
     // Appends a row with one influence in slot 0.
     void AddVertexInfluence(int nodeId, float weight);
@@ -47,8 +49,7 @@ public:
     int FindOrAddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
     // The first vertex whose leading records equal the list and whose position and normal
     // are bit-for-bit equal, or a new one. Linear search.
-    int FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position,
-                               const TXyz& normal);
+    int FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
     // The pieces of FindOrAddSkinnedVertex, for indexes that search faster with the same
     // answers. Vertices below SearchableVertexCount have a row, a position and a normal.

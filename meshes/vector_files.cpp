@@ -45,8 +45,7 @@ void TDataFile::WriteToFile(const std::string& fileName) {
 void TDataFile::ReadFromStream(TStream&) { throw EAbstractError("Abstract Error"); }
 
 void TDataFile::WriteToStream(TStream& stream) {
-    throw EAssertionFailed(std::string("Export for ") + ClassName() + " to " + stream.ClassName() +
-                           " not available.");
+    throw EAssertionFailed(std::string("Export for ") + ClassName() + " to " + stream.ClassName() + " not available.");
 }
 
 void TVectorFile::SetNormalsOrientation(TMeshNormalsOrientation) {}
@@ -68,8 +67,7 @@ TVectorFileFormatsList& ModelFormatRegistry() {
     return registry;
 }
 
-void RegisterModelFormat(const std::string& extension, const std::string& description,
-                         TVectorFileClass formatClass) {
+void RegisterModelFormat(const std::string& extension, const std::string& description, TVectorFileClass formatClass) {
     ModelFormatRegistry().Add(extension, description, formatClass);
 }
 
@@ -82,12 +80,11 @@ TVectorFileClass FormatClassForFileName(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     const auto folder = fileName.find_last_of("/\\:");
     std::string extension;
-    if (dot != std::string::npos && (folder == std::string::npos || dot > folder))
-        extension = fileName.substr(dot + 1);
+    if (dot != std::string::npos && (folder == std::string::npos || dot > folder)) extension = fileName.substr(dot + 1);
     if (TVectorFileClass found = FindFormatByExtension(extension)) return found;
     throw EInvalidVectorFile("Unknown file extension (" + extension +
-                             "), maybe you forgot to add the support unit to your uses? (File" +
-                             Upper(extension) + "?)");
+                             "), maybe you forgot to add the support unit to your uses? (File" + Upper(extension) +
+                             "?)");
 }
 
 std::unique_ptr<TStream> OpenDataFileStream(const std::string& fileName, TFileMode mode) {

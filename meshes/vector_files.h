@@ -63,9 +63,8 @@ struct TVectorFileClass {
 
 template <class T>
 TVectorFileClass VectorFileClassOf() {
-    return {T::StaticClassName, [](TBaseMesh& owner) -> std::unique_ptr<TVectorFile> {
-                return std::make_unique<T>(owner);
-            }};
+    return {T::StaticClassName,
+            [](TBaseMesh& owner) -> std::unique_ptr<TVectorFile> { return std::make_unique<T>(owner); }};
 }
 
 struct TVectorFileFormat {
@@ -87,8 +86,7 @@ private:
 };
 
 TVectorFileFormatsList& ModelFormatRegistry();
-void RegisterModelFormat(const std::string& extension, const std::string& description,
-                         TVectorFileClass formatClass);
+void RegisterModelFormat(const std::string& extension, const std::string& description, TVectorFileClass formatClass);
 // None (an empty class) when no entry has that extension, compared lower-cased.
 TVectorFileClass FindFormatByExtension(const std::string& extension);
 // Raises EInvalidVectorFile for a name whose extension nobody registered.

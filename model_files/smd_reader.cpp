@@ -29,12 +29,13 @@ bool IsTrianglesIgnoringCase(std::string_view line) {
     return true;
 }
 
-bool IsBoneLine(std::string_view line) { return !line.empty() && (line[0] == ' ' || (line[0] >= '0' && line[0] <= '9')); }
+bool IsBoneLine(std::string_view line) {
+    return !line.empty() && (line[0] == ' ' || (line[0] >= '0' && line[0] <= '9'));
+}
 
 bool IsNullTexture(const std::string& name) {
     constexpr std::string_view null = "null.bmp";
-    return name.size() == null.size() &&
-           std::equal(name.begin(), name.end(), null.begin(), [](char a, char b) {
+    return name.size() == null.size() && std::equal(name.begin(), name.end(), null.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
            });
 }
@@ -209,8 +210,7 @@ private:
         if (fields_.Count() >= 12) {
             const int links = SmdTextToInteger(fields_[9]);
             links_.clear();
-            for (int i = 0; i < links; ++i)
-                links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
+            for (int i = 0; i < links; ++i) links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
             const TXyz position = Position();
             vertex = vertices.FindOrAdd(links_, position, Normal());
         } else {

@@ -1,8 +1,8 @@
 #include "model_files/smd_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -45,8 +45,8 @@ BlockMasks ClassifyBlock(const char* block) noexcept {
         const __m128i blank = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, zero), upToSpace);
         const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote));
         masks.blank |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(blank))) << (16 * part);
-        masks.commaOrQuote |=
-            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(special))) << (16 * part);
+        masks.commaOrQuote |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(special)))
+                              << (16 * part);
     }
     return masks;
 }
@@ -444,8 +444,8 @@ void TSmdTextBuilder::AddPaddedInteger(int value) {
 // locale, including "-0.0000" for negative zero and for small negative values.
 void TSmdTextBuilder::AddFixed(float value, int decimals) {
     char digits[64];  // the largest float has 39 integer digits
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value), std::chars_format::fixed, decimals);
     text_.append(digits, result.ptr);
 }
 

@@ -18,11 +18,11 @@ private:
     std::string message_;
 };
 
-#define KZMV_EXCEPTION_CLASS(Name, Base)                                     \
-    class Name : public Base {                                               \
-    public:                                                                  \
-        using Base::Base;                                                    \
-        const char* ClassName() const noexcept override { return #Name; }    \
+#define KZMV_EXCEPTION_CLASS(Name, Base)                                  \
+    class Name : public Base {                                            \
+    public:                                                               \
+        using Base::Base;                                                 \
+        const char* ClassName() const noexcept override { return #Name; } \
     }
 
 // A failed precondition: a programming error, never bad input.

@@ -56,20 +56,15 @@ std::size_t TReadOnlyMemoryStream::Read(std::span<std::byte> buffer) {
     return n;
 }
 
-void TReadOnlyMemoryStream::Write(std::span<const std::byte>) {
-    throw EStreamError("Stream write error");
-}
+void TReadOnlyMemoryStream::Write(std::span<const std::byte>) { throw EStreamError("Stream write error"); }
 
-void TReadOnlyMemoryStream::Seek(std::int64_t position) {
-    position_ = std::clamp<std::int64_t>(position, 0, Size());
-}
+void TReadOnlyMemoryStream::Seek(std::int64_t position) { position_ = std::clamp<std::int64_t>(position, 0, Size()); }
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
     file_ = std::fopen(fileName.c_str(), mode == TFileMode::fmCreate ? "w+b" : "rb");
     if (file_ == nullptr) {
         const std::string reason = std::strerror(errno);
-        if (mode == TFileMode::fmCreate)
-            throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
+        if (mode == TFileMode::fmCreate) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
     }
 }
@@ -81,8 +76,7 @@ std::size_t TFileStream::Read(std::span<std::byte> buffer) {
 }
 
 void TFileStream::Write(std::span<const std::byte> bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        throw EStreamError("Stream write error");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw EStreamError("Stream write error");
 }
 
 std::int64_t TFileStream::Position() const { return std::ftell(file_); }

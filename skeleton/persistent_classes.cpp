@@ -76,8 +76,7 @@ void TBinaryReader::ReadListBegin() { Expect(TValueKind::vaListBegin); }
 void TBinaryReader::ReadListEnd() { Expect(TValueKind::vaListEnd); }
 void TBinaryReader::ReadBlock(std::span<std::byte> bytes) { stream_.ReadExact(bytes); }
 
-std::int32_t ReadArchiveVersion(TBinaryReader& reader, const TPersistentObject& object, int minimum,
-                                int maximum) {
+std::int32_t ReadArchiveVersion(TBinaryReader& reader, const TPersistentObject& object, int minimum, int maximum) {
     const std::int32_t version = reader.ReadInteger();
     if (version < minimum || version > maximum)
         throw EFilerException(std::string(object.ClassName()) + " : unknown archive version " +

@@ -60,8 +60,7 @@ private:
 
 // Reads a version integer; raises EFilerException("<class> : unknown archive version <n>")
 // unless minimum <= n <= maximum.
-std::int32_t ReadArchiveVersion(TBinaryReader& reader, const TPersistentObject& object, int minimum,
-                                int maximum);
+std::int32_t ReadArchiveVersion(TBinaryReader& reader, const TPersistentObject& object, int minimum, int maximum);
 
 class TPersistentObject {
 public:
@@ -98,12 +97,10 @@ std::unique_ptr<T> DuplicateOf(const T& object) {
 }
 
 // Defines ClassName and NewOfSameClass; the class needs a default constructor.
-#define KZMV_PERSISTENT_CLASS(Name)                                               \
-public:                                                                           \
-    const char* ClassName() const override { return #Name; }                      \
-    std::unique_ptr<TPersistentObject> NewOfSameClass() const override {          \
-        return std::make_unique<Name>();                                          \
-    }
+#define KZMV_PERSISTENT_CLASS(Name)                          \
+public:                                                      \
+    const char* ClassName() const override { return #Name; } \
+    std::unique_ptr<TPersistentObject> NewOfSameClass() const override { return std::make_unique<Name>(); }
 
 // Archives create items by class name: every persistent class that may stand in an object
 // list is registered once, from the file that defines it.

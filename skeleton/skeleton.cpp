@@ -82,8 +82,8 @@ TSkeletonFrame& TSkeleton::ActiveFrame() {
     if (!activeFrame_) {
         // Without stored frames there is nothing to copy: an empty frame keeps callers safe,
         // and every bone then takes the identity local matrix.
-        activeFrame_ = StoredFrames.Count() > 0 ? DuplicateOf(*StoredFrames.FrameAt(0))
-                                                : std::make_unique<TSkeletonFrame>();
+        activeFrame_ =
+            StoredFrames.Count() > 0 ? DuplicateOf(*StoredFrames.FrameAt(0)) : std::make_unique<TSkeletonFrame>();
     }
     return *activeFrame_;
 }
@@ -133,8 +133,8 @@ void TSkeleton::BlendEntriesIntoActive(const std::vector<TFrameBlendEntry>& entr
     blended->RotationKind = StoredFrameAt(first.FrameIndex1).RotationKind;
 
     TAffineVectorList& positions = blended->PositionList;
-    positions.LerpFrom(StoredFrameAt(first.FrameIndex1).PositionList,
-                       StoredFrameAt(first.FrameIndex2).PositionList, first.LerpFactor);
+    positions.LerpFrom(StoredFrameAt(first.FrameIndex1).PositionList, StoredFrameAt(first.FrameIndex2).PositionList,
+                       first.LerpFactor);
     positions.ScaleAll(first.Weight);
     for (std::size_t e = 1; e < entries.size(); ++e) {
         const TFrameBlendEntry& entry = entries[e];
@@ -142,8 +142,8 @@ void TSkeleton::BlendEntriesIntoActive(const std::vector<TFrameBlendEntry>& entr
             AddItems(positions, *entry.ExternalPositions);
         } else {
             TAffineVectorList pair;
-            pair.LerpFrom(StoredFrameAt(entry.FrameIndex1).PositionList,
-                          StoredFrameAt(entry.FrameIndex2).PositionList, entry.LerpFactor);
+            pair.LerpFrom(StoredFrameAt(entry.FrameIndex1).PositionList, StoredFrameAt(entry.FrameIndex2).PositionList,
+                          entry.LerpFactor);
             AddItems(positions, pair);
         }
     }
@@ -248,7 +248,6 @@ void TSkeleton::RestoreFrom(TBinaryReader& reader) {
 }
 
 static const bool registered = RegisterPersistentClass<TSkeletonCollider>() &&
-                               RegisterPersistentClass<TSkeletonColliderList>() &&
-                               RegisterPersistentClass<TSkeleton>();
+                               RegisterPersistentClass<TSkeletonColliderList>() && RegisterPersistentClass<TSkeleton>();
 
 }  // namespace kzmv

@@ -39,8 +39,7 @@ TMat44 MultiplyMatrices(const TMat44& a, const TMat44& b) {
     TMat44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return r;
 }
 
@@ -56,8 +55,7 @@ double Minor(const TMat44& m, int row, int col) {
     for (int j = 0, k = 0; j < 4; ++j)
         if (j != col) c[k++] = j;
     auto e = [&](int i, int j) { return double(m.m[r[i]][c[j]]); };
-    return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
-           e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+    return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
            e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 
@@ -75,16 +73,14 @@ TMat44 InverseOf(const TMat44& m) {
     const double scale = 1.0 / det;
     TMat44 r;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = static_cast<float>(Cofactor(m, j, i) * scale);  // adjugate: transposed
+        for (int j = 0; j < 4; ++j) r.m[i][j] = static_cast<float>(Cofactor(m, j, i) * scale);  // adjugate: transposed
     return r;
 }
 
 TVector4f TransformXyzw(const TVector4f& v, const TMat44& m) {
     TVector4f r;
     float* out[4] = {&r.x, &r.y, &r.z, &r.w};
-    for (int j = 0; j < 4; ++j)
-        *out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + v.w * m.m[3][j];
+    for (int j = 0; j < 4; ++j) *out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + v.w * m.m[3][j];
     return r;
 }
 
@@ -95,10 +91,8 @@ TXyz TransformPoint(const TXyz& v, const TMat44& m) {
 }
 
 TQuatXyzw QuatProduct(const TQuatXyzw& a, const TQuatXyzw& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 TQuatXyzw Normalized(const TQuatXyzw& q) {
@@ -140,8 +134,7 @@ TQuatXyzw SphericalBlend(const TQuatXyzw& a, const TQuatXyzw& source, float t) {
         s0 = 1 - t;
         s1 = t;
     }
-    return Normalized({s0 * a.x + s1 * b.x, s0 * a.y + s1 * b.y, s0 * a.z + s1 * b.z,
-                       s0 * a.w + s1 * b.w});
+    return Normalized({s0 * a.x + s1 * b.x, s0 * a.y + s1 * b.y, s0 * a.z + s1 * b.z, s0 * a.w + s1 * b.w});
 }
 
 namespace {

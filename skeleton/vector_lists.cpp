@@ -98,8 +98,7 @@ template <class T>
 float TVectorListOf<T>::MaxSpacing(const TBaseVectorList& other) const {
     Assert(other.Count() >= this->Count());
     float greatest = 0;
-    for (int i = 0; i < this->Count(); ++i)
-        greatest = std::max(greatest, Length(XyzAt(i) - this->XyzOf(other, i)));
+    for (int i = 0; i < this->Count(); ++i) greatest = std::max(greatest, Length(XyzAt(i) - this->XyzOf(other, i)));
     return greatest;
 }
 
@@ -217,11 +216,8 @@ void TQuaternionList::AddScaled(const TBaseVectorList& other, float f) {
         (*this)[i] = QuatProduct((*this)[i], SphericalBlend(IdentityQuaternion, quaternions->ItemAt(i), f));
 }
 
-static const bool registered = RegisterPersistentClass<TAffineVectorList>() &&
-                               RegisterPersistentClass<TVectorList>() &&
-                               RegisterPersistentClass<TQuaternionList>() &&
-                               RegisterPersistentClass<TTexPointList>() &&
-                               RegisterPersistentClass<TIntegerList>() &&
-                               RegisterPersistentClass<TSingleList>();
+static const bool registered = RegisterPersistentClass<TAffineVectorList>() && RegisterPersistentClass<TVectorList>() &&
+                               RegisterPersistentClass<TQuaternionList>() && RegisterPersistentClass<TTexPointList>() &&
+                               RegisterPersistentClass<TIntegerList>() && RegisterPersistentClass<TSingleList>();
 
 }  // namespace kzmv

@@ -45,10 +45,9 @@ struct Picture {
 Picture Grab(Display* display, Window window) {
     Picture picture;
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
-        return picture;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return picture;
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return picture;
     picture.width = attributes.width;
     picture.height = attributes.height;
@@ -90,7 +89,8 @@ bool ReadPpm(const std::string& file, Picture& picture) {
 std::string Caption(Display* display, Window window) {
     XTextProperty text{};
     const Atom wide = XInternAtom(display, "_NET_WM_NAME", False);
-    if (XGetTextProperty(display, window, &text, wide) == 0 && XGetTextProperty(display, window, &text, XA_WM_NAME) == 0)
+    if (XGetTextProperty(display, window, &text, wide) == 0 &&
+        XGetTextProperty(display, window, &text, XA_WM_NAME) == 0)
         return {};
     std::string value(reinterpret_cast<const char*>(text.value), text.nitems);
     XFree(text.value);
@@ -98,9 +98,9 @@ std::string Caption(Display* display, Window window) {
 }
 
 long long MillisecondsSince(long long sinceNs) {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return (now - sinceNs) / 1000000;
 }
 

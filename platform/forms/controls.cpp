@@ -50,8 +50,7 @@ std::unique_ptr<TWidgetLink> MakeLink(QWidget* widget) { return std::make_unique
 
 // ---- TControl
 
-TControl::TControl(TWinControl* parent, std::unique_ptr<TWidgetLink> link)
-    : parent_(parent), link_(std::move(link)) {
+TControl::TControl(TWinControl* parent, std::unique_ptr<TWidgetLink> link) : parent_(parent), link_(std::move(link)) {
     if (parent_ != nullptr) parent_->children_.push_back(this);
 }
 
@@ -103,8 +102,7 @@ void TControl::SetFont(const TFont& font) {
 
 // ---- TWinControl
 
-TWinControl::TWinControl(TWinControl* parent, std::unique_ptr<TWidgetLink> link)
-    : TControl(parent, std::move(link)) {
+TWinControl::TWinControl(TWinControl* parent, std::unique_ptr<TWidgetLink> link) : TControl(parent, std::move(link)) {
     if (auto* container = dynamic_cast<TContainerWidget*>(WidgetOf(*this))) {
         container->onResize = [this] { Realign(); };
     }
@@ -138,10 +136,22 @@ void TWinControl::Realign() {
             if (child->Align() != pass || !child->Visible()) continue;
             const int w = child->Width(), h = child->Height();
             switch (pass) {
-                case TAlign::alTop: place(*child, left, top, right - left, h); top += h; break;
-                case TAlign::alBottom: place(*child, left, bottom - h, right - left, h); bottom -= h; break;
-                case TAlign::alLeft: place(*child, left, top, w, bottom - top); left += w; break;
-                case TAlign::alRight: place(*child, right - w, top, w, bottom - top); right -= w; break;
+                case TAlign::alTop:
+                    place(*child, left, top, right - left, h);
+                    top += h;
+                    break;
+                case TAlign::alBottom:
+                    place(*child, left, bottom - h, right - left, h);
+                    bottom -= h;
+                    break;
+                case TAlign::alLeft:
+                    place(*child, left, top, w, bottom - top);
+                    left += w;
+                    break;
+                case TAlign::alRight:
+                    place(*child, right - w, top, w, bottom - top);
+                    right -= w;
+                    break;
                 case TAlign::alClient: place(*child, left, top, right - left, bottom - top); break;
                 case TAlign::alNone: break;
             }

@@ -52,12 +52,11 @@ TForm::TForm(std::string windowClassName)
     TFormWidget& widget = FormWidget(*this);
     SetColor(clBtnFace);
     const std::string instance = TApplication::Instance().Title();
-    widget.onNativeWindow = [this, instance] {
-        SetX11WindowClass(FormWidget(*this), instance, windowClassName_);
-    };
+    widget.onNativeWindow = [this, instance] { SetX11WindowClass(FormWidget(*this), instance, windowClassName_); };
     widget.onFirstShow = [this] {
-        if (designWidth_ > 0) SetBounds(FormWidget(*this).frameGeometry().x(), FormWidget(*this).frameGeometry().y(),
-                                        designWidth_, designHeight_);
+        if (designWidth_ > 0)
+            SetBounds(FormWidget(*this).frameGeometry().x(), FormWidget(*this).frameGeometry().y(), designWidth_,
+                      designHeight_);
     };
     widget.onClose = [this] {
         if (OnClose) TApplication::Guard(OnClose);

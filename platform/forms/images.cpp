@@ -34,9 +34,8 @@ std::string Extension(const std::string& fileName) {
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string ReadWholeFile(const std::string& fileName) {
@@ -52,8 +51,7 @@ std::string ReadWholeFile(const std::string& fileName) {
 
 QImage DecodeBitmap(const std::string& bytes) {
     QImage image;
-    if (bytes.empty() ||
-        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP")) {
+    if (bytes.empty() || !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP")) {
         throw EInvalidGraphic("Bitmap image is not valid");
     }
     return image.convertToFormat(QImage::Format_RGB32);

@@ -1,7 +1,7 @@
 #include "platform/forms/x11_window.h"
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <cstring>

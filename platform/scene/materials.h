@@ -144,9 +144,7 @@ public:
     void SetTexturePaths(const std::string& paths);
     const std::vector<std::string>& TextureFolders() const { return textureFolders_; }
 
-    TLibMaterial* FindMaterialByName(const std::string& name) const {
-        return Materials.FindMaterialByName(name);
-    }
+    TLibMaterial* FindMaterialByName(const std::string& name) const { return Materials.FindMaterialByName(name); }
     // Deletes every material's graphics handles; run it while their context is current.
     void ReleaseGraphicsHandles();
 

@@ -46,7 +46,8 @@ TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes) {
 TTextureImage LoadPictureFile(const std::string& fileName) {
     const std::string extension = LowerExtension(fileName);
     if (extension != ".bmp")
-        throw EInvalidGraphic("Unknown picture file extension (" + (extension.empty() ? std::string(".") : extension) + ")");
+        throw EInvalidGraphic("Unknown picture file extension (" + (extension.empty() ? std::string(".") : extension) +
+                              ")");
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         const std::string reason = std::strerror(errno);

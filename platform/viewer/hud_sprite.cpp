@@ -43,8 +43,8 @@ void THUDSprite::RenderHud(TRenderContextInfo& rci) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    const TSavedEnables<6> enables(
-        states, {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND});
+    const TSavedEnables<6> enables(states,
+                                   {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND});
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
     PrepareTexture();
     if (texture_ != 0) DrawQuad(states, viewport[2], viewport[3]);

@@ -113,8 +113,6 @@ void RequestViewerWidgetRepaint(TViewerWidget& widget) { widget.update(); }
 
 void DetachViewerWidget(TViewerWidget& widget) { widget.Detach(); }
 
-QOpenGLWidget* CreateViewerWidget(TSceneViewer& viewer, QWidget* parent) {
-    return new TViewerWidget(viewer, parent);
-}
+QOpenGLWidget* CreateViewerWidget(TSceneViewer& viewer, QWidget* parent) { return new TViewerWidget(viewer, parent); }
 
 }  // namespace kzmv

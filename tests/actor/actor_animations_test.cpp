@@ -33,7 +33,16 @@ TEST(ActorAnimations, FindByNameIgnoresTheCaseOfAToZOnly) {
     ActorInScene fixture(4);
     // "\xC4" and "\xE4" are Latin-1 capital and small a-umlaut; "\xC3\x84" and "\xC3\xA4" the
     // same letters in UTF-8. Neither pair may match: only A to Z fold.
-    const char* names[] = {"walkhm", "Belmori", "stra\xC3\x9F" "e", "\xC4" "b", "\xC3\x84" "x", "twin", "TWIN"};
+    const char* names[] = {"walkhm",
+                           "Belmori",
+                           "stra\xC3\x9F"
+                           "e",
+                           "\xC4"
+                           "b",
+                           "\xC3\x84"
+                           "x",
+                           "twin",
+                           "TWIN"};
     for (const char* name : names) fixture.AddAnimation(name, 0, 0);
     struct Case {
         const char* name;
@@ -44,10 +53,22 @@ TEST(ActorAnimations, FindByNameIgnoresTheCaseOfAToZOnly) {
         {"upper case query", "WALKHM", 0},
         {"lower case query", "belmori", 1},
         {"mixed case query", "bElMoRi", 1},
-        {"letters fold around a non-ASCII byte pair", "STRA\xC3\x9F" "E", 2},
-        {"Latin-1 letters do not fold", "\xE4" "B", -1},
-        {"UTF-8 letters do not fold", "\xC3\xA4" "X", -1},
-        {"same bytes outside A-Z still match", "\xC4" "B", 3},
+        {"letters fold around a non-ASCII byte pair",
+         "STRA\xC3\x9F"
+         "E",
+         2},
+        {"Latin-1 letters do not fold",
+         "\xE4"
+         "B",
+         -1},
+        {"UTF-8 letters do not fold",
+         "\xC3\xA4"
+         "X",
+         -1},
+        {"same bytes outside A-Z still match",
+         "\xC4"
+         "B",
+         3},
         {"first match in index order", "Twin", 5},
         {"a longer name is another name", "walkhm ", -1},
         {"a shorter name is another name", "walk", -1},
@@ -78,14 +99,10 @@ TEST(ActorAnimations, FindCoveringTakesTheFirstRangeOfTheSameReference) {
         const char* want;  // empty: none
     };
     const Case cases[] = {
-        {"inside the first", 1, aarSkeleton, "a"},
-        {"on a shared end the first wins", 2, aarSkeleton, "a"},
-        {"inside the second", 3, aarSkeleton, "b"},
-        {"end included", 4, aarSkeleton, "b"},
-        {"beyond every skeleton range", 5, aarSkeleton, ""},
-        {"below every range", -1, aarSkeleton, ""},
-        {"morph range only for morph", 5, aarMorph, "m"},
-        {"no range under aarNone", 1, aarNone, ""},
+        {"inside the first", 1, aarSkeleton, "a"},           {"on a shared end the first wins", 2, aarSkeleton, "a"},
+        {"inside the second", 3, aarSkeleton, "b"},          {"end included", 4, aarSkeleton, "b"},
+        {"beyond every skeleton range", 5, aarSkeleton, ""}, {"below every range", -1, aarSkeleton, ""},
+        {"morph range only for morph", 5, aarMorph, "m"},    {"no range under aarNone", 1, aarNone, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,8 +384,7 @@ TEST(AnimationControler, BlendEntryFromTheRatioOverTheNamedRange) {
         controller.SetAnimationName(c.animation);
         controller.SetEnabled(c.enabled);
         controller.SetRatio(c.ratio);
-        const TFrameBlendEntry junk{-7, -8, -9.0f, -3.0f, &externalPositions, &externalRotations,
-                                    &externalQuaternions};
+        const TFrameBlendEntry junk{-7, -8, -9.0f, -3.0f, &externalPositions, &externalRotations, &externalQuaternions};
         TFrameBlendEntry entry = junk;
         ASSERT_EQ(controller.FillBlendEntry(entry), c.wantFilled);
         if (!c.wantFilled) {
@@ -439,7 +455,8 @@ TEST(ActorFrameApplication, MorphTargetsAreBlendedOrShown) {
         actor.Reference = aarMorph;
         auto& morphable = actor.MeshObjects().Add<TMorphableMeshObject>();
         morphable.VertexPositions.AppendXyz(-5, 0, 0);
-        for (const float x : {0.0f, 10.0f, 20.0f}) morphable.MorphTargetList.AddTarget().VertexPositions.AppendXyz(x, 1, 2);
+        for (const float x : {0.0f, 10.0f, 20.0f})
+            morphable.MorphTargetList.AddTarget().VertexPositions.AppendXyz(x, 1, 2);
         fixture.Place(0, 2, 1, aamLoop);
         actor.FrameInterpolation = c.interpolation;
         actor.CurrentFrameDelta = 0.25f;

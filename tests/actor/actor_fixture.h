@@ -29,9 +29,7 @@ struct ActorInScene {
         for (int i = 0; i < storedFrames; ++i) actor.Skeleton().StoredFrames.AddFrame();
         actor.OnFrameChanged = [this](TActor& a) { events.push_back("F" + std::to_string(a.CurrentFrame())); };
         actor.OnEndFrameReached = [this](TActor& a) { events.push_back("E" + std::to_string(a.CurrentFrame())); };
-        actor.OnStartFrameReached = [this](TActor& a) {
-            events.push_back("S" + std::to_string(a.CurrentFrame()));
-        };
+        actor.OnStartFrameReached = [this](TActor& a) { events.push_back("S" + std::to_string(a.CurrentFrame())); };
     }
 
     // Range and frame through the setters, then the mode, then a clean record.

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
@@ -196,8 +196,12 @@ TEST(BaseMeshRays, HitsAreConvertedThroughTheMeshPlacement) {
     const RayCase cases[] = {
         {"near layer", {10.2f, -0.4f, 5, 1}, {0, 0, -1, 0}, true, {10.2f, -0.4f, 0, 1}, {0, 0, 1, 0}},
         {"far layer from below", {10.2f, -0.4f, -9, 1}, {0, 0, 1, 0}, true, {10.2f, -0.4f, -4, 1}, {0, 0, 1, 0}},
-        {"inside the local triangle only when scaled", {11.5f, -1.5f, 5, 1}, {0, 0, -1, 0}, true,
-         {11.5f, -1.5f, 0, 1}, {0, 0, 1, 0}},
+        {"inside the local triangle only when scaled",
+         {11.5f, -1.5f, 5, 1},
+         {0, 0, -1, 0},
+         true,
+         {11.5f, -1.5f, 0, 1},
+         {0, 0, 1, 0}},
         {"at the unmoved place", {0.1f, -0.2f, 5, 1}, {0, 0, -1, 0}, false, {}, {}},
     };
     TFreeForm mesh;
@@ -255,7 +259,8 @@ Edge MakeEdge(const TXyz& a, const TXyz& b) {
 std::set<Edge> EdgesOf(const TSilhouette& silhouette) {
     std::set<Edge> edges;
     for (std::size_t i = 0; i + 1 < silhouette.Indices.size(); i += 2)
-        edges.insert(MakeEdge(silhouette.Vertices[silhouette.Indices[i]], silhouette.Vertices[silhouette.Indices[i + 1]]));
+        edges.insert(
+            MakeEdge(silhouette.Vertices[silhouette.Indices[i]], silhouette.Vertices[silhouette.Indices[i + 1]]));
     return edges;
 }
 
@@ -266,13 +271,16 @@ TEST(BaseMeshSilhouette, CubeOutlineSeenFromAPoint) {
         std::vector<Edge> want;
     };
     const Case cases[] = {
-        {"one face seen", {5, 0, 0},
+        {"one face seen",
+         {5, 0, 0},
          {MakeEdge({1, -1, -1}, {1, 1, -1}), MakeEdge({1, 1, -1}, {1, 1, 1}), MakeEdge({1, 1, 1}, {1, -1, 1}),
           MakeEdge({1, -1, 1}, {1, -1, -1})}},
-        {"two faces seen", {5, 5, 0},
+        {"two faces seen",
+         {5, 5, 0},
          {MakeEdge({1, -1, -1}, {1, -1, 1}), MakeEdge({1, -1, -1}, {1, 1, -1}), MakeEdge({1, -1, 1}, {1, 1, 1}),
           MakeEdge({-1, 1, -1}, {-1, 1, 1}), MakeEdge({-1, 1, -1}, {1, 1, -1}), MakeEdge({-1, 1, 1}, {1, 1, 1})}},
-        {"three faces seen", {5, 5, 5},
+        {"three faces seen",
+         {5, 5, 5},
          {MakeEdge({1, -1, -1}, {1, -1, 1}), MakeEdge({1, -1, -1}, {1, 1, -1}), MakeEdge({-1, 1, -1}, {1, 1, -1}),
           MakeEdge({-1, 1, -1}, {-1, 1, 1}), MakeEdge({-1, -1, 1}, {-1, 1, 1}), MakeEdge({-1, -1, 1}, {1, -1, 1})}},
         {"from inside no face is seen", {0, 0, 0}, {}},

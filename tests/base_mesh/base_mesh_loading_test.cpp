@@ -135,8 +135,9 @@ TEST_F(ModelLoading, UnknownExtensionFailsAfterTheLoadHasEmptiedTheMesh) {
         actor.LoadModelFromStream("figure.Xyzq", stream);
         FAIL() << "no error";
     } catch (const EInvalidVectorFile& e) {
-        EXPECT_STREQ(e.what(),
-                     "Unknown file extension (Xyzq), maybe you forgot to add the support unit to your uses? (FileXYZQ?)");
+        EXPECT_STREQ(
+            e.what(),
+            "Unknown file extension (Xyzq), maybe you forgot to add the support unit to your uses? (FileXYZQ?)");
     }
     EXPECT_EQ(actor.Animations().Count(), 0);
     EXPECT_EQ(actor.MeshObjects().Count(), 0);

@@ -120,10 +120,8 @@ TEST(MotorTool, ExitCodesTellWhatWentWrong) {
         int exitCode;
     };
     const Case cases[] = {
-        {"odd number of values", "2", "", 2},
-        {"not a number", "2 x", "", 2},
-        {"unknown option", "--bogus 2 3", "", 2},
-        {"no figure window", "2 200", "", 4},
+        {"odd number of values", "2", "", 2},           {"not a number", "2 x", "", 2},
+        {"unknown option", "--bogus 2 3", "", 2},       {"no figure window", "2 200", "", 4},
         {"no display", "--display :9999 2 200", "", 3},
     };
     for (const Case& c : cases) {

@@ -102,7 +102,7 @@ struct FailureCase {
     bool notABitmap;
     int motor;
     int setting;
-    int surfaceBase;  // what Image1 holds afterwards: this picture ...
+    int surfaceBase;   // what Image1 holds afterwards: this picture ...
     int surfaceStrip;  // ... with this one's strip
     int baseIndex;
     int stripIndex;
@@ -133,9 +133,9 @@ TEST_F(FaceCompositionTest, APictureThatCannotBeReadLeavesTheTexture) {
         Reports().clear();
 
         form->DispatchMessage(MotorCommandMessage, c.motor, c.setting);
-        const std::vector<std::string> expected{
-            c.notABitmap ? std::string("Bitmap image is not valid")
-                         : "Cannot open file \"" + path + "\". No such file or directory"};
+        const std::vector<std::string> expected{c.notABitmap
+                                                    ? std::string("Bitmap image is not valid")
+                                                    : "Cannot open file \"" + path + "\". No such file or directory"};
         EXPECT_EQ(Reports(), expected);
         EXPECT_EQ(form->FaceBaseIndex, c.baseIndex);
         EXPECT_EQ(form->FaceStripIndex, c.stripIndex);

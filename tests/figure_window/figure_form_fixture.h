@@ -6,13 +6,13 @@
 
 #include <QImage>
 #include <array>
-#include <cstdio>
-#include <stdexcept>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

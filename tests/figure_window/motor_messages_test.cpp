@@ -111,8 +111,8 @@ TEST_F(MotorMessagesTest, JointCommandDeformsTheMeshAtOnce) {
     int moved = 0;
     for (int i = 0; i < mesh.VertexPositions.Count(); ++i) {
         const TXyz now = mesh.VertexPositions.ItemAt(i);
-        moved += now.x != before[std::size_t(i)].x || now.y != before[std::size_t(i)].y ||
-                 now.z != before[std::size_t(i)].z;
+        moved +=
+            now.x != before[std::size_t(i)].x || now.y != before[std::size_t(i)].y || now.z != before[std::size_t(i)].z;
     }
     EXPECT_GT(moved, 0);
     EXPECT_LT(moved, mesh.VertexPositions.Count());  // the legs, say, stay

@@ -102,7 +102,7 @@ TEST_F(StartupTest, CameraLensAtTheDesignViewSize) {
 }
 
 TEST_F(StartupTest, SceneObjectsInTheirDrawingOrder) {
-    const TSceneObject* expected[] = {form->LightSource1, form->LightSource2, form->Actor1,   form->DummyCube1,
+    const TSceneObject* expected[] = {form->LightSource1, form->LightSource2, form->Actor1, form->DummyCube1,
                                       form->XYZGrid1,     form->HUDSprite1,   form->Camera1};
     const TSceneObject& objects = form->Scene1->Objects();
     ASSERT_EQ(objects.Count(), 7);
@@ -179,14 +179,16 @@ TEST(StartupFailureTest, EachFailureIsCheckedInACopyOfTheProgram) {
         fs::copy_file("/proc/self/exe", copy);
         fs::permissions(copy, fs::perms::owner_all);
         for (const auto& entry : fs::directory_iterator(fs::path(KZMV_SOURCE_DIR) / "data")) {
-            if (entry.path().filename() != c.missingFile) fs::copy_file(entry.path(), folder.Path() / entry.path().filename());
+            if (entry.path().filename() != c.missingFile)
+                fs::copy_file(entry.path(), folder.Path() / entry.path().filename());
         }
         ASSERT_FALSE(fs::exists(folder.Path() / c.missingFile));
 
         const fs::path output = folder.Path() / "output.txt";
         // Started from another folder: the copy must still find its bitmaps beside itself.
-        const std::string command = "cd / && '" + copy.string() + "' --gtest_also_run_disabled_tests --gtest_filter=" +
-                                    c.childTest + " > '" + output.string() + "' 2>&1";
+        const std::string command = "cd / && '" + copy.string() +
+                                    "' --gtest_also_run_disabled_tests --gtest_filter=" + c.childTest + " > '" +
+                                    output.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(output);
         std::stringstream text;

@@ -13,7 +13,7 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double Radians = Pi / 180;
 // The camera starts at (0, 10, 60) looking at the origin.
 const double StartDistance = std::sqrt(10.0 * 10.0 + 60.0 * 60.0);  // 60.8276...
-const double StartPitch = std::atan2(60.0, 10.0);                    // from straight above
+const double StartPitch = std::atan2(60.0, 10.0);                   // from straight above
 
 // Where the camera stands after orbiting to `pitch` from the up axis, turned by `turn` about
 // it (counter-clockwise seen from above), at the start distance.
@@ -42,25 +42,44 @@ const std::vector<OrbitCase>& OrbitCases() {
     static const std::vector<OrbitCase> cases{
         {"10 pixels left turns 10 degrees towards +x",
          {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 90, 100}},
-         OnSphere(StartPitch, 10 * Radians), 90, 100},
+         OnSphere(StartPitch, 10 * Radians),
+         90,
+         100},
         {"10 pixels right turns towards -x",
          {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 110, 100}},
-         OnSphere(StartPitch, -10 * Radians), 110, 100},
+         OnSphere(StartPitch, -10 * Radians),
+         110,
+         100},
         {"10 pixels up pitches away from the top",
          {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 100, 90}},
-         OnSphere(StartPitch + 10 * Radians, 0), 100, 90},
+         OnSphere(StartPitch + 10 * Radians, 0),
+         100,
+         90},
         {"two steps add up",
          {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 95, 100}, {false, {F::ssLeft}, 90, 100}},
-         OnSphere(StartPitch, 10 * Radians), 90, 100},
+         OnSphere(StartPitch, 10 * Radians),
+         90,
+         100},
         {"far downwards stops 0.025 rad from straight above",
-         {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 100, 400}}, OnSphere(0.025, 0), 100, 400},
+         {{true, {F::ssLeft}, 100, 100}, {false, {F::ssLeft}, 100, 400}},
+         OnSphere(0.025, 0),
+         100,
+         400},
         {"far upwards stops 0.025 rad from straight below",
-         {{true, {F::ssRight}, 100, 100}, {false, {F::ssRight}, 100, -300}}, OnSphere(Pi - 0.025, 0), 100, -300},
+         {{true, {F::ssRight}, 100, 100}, {false, {F::ssRight}, 100, -300}},
+         OnSphere(Pi - 0.025, 0),
+         100,
+         -300},
         {"a bare move changes nothing, not even the anchor",
-         {{true, {F::ssLeft}, 100, 100}, {false, {}, 50, 40}}, OnSphere(StartPitch, 0), 100, 100},
+         {{true, {F::ssLeft}, 100, 100}, {false, {}, 50, 40}},
+         OnSphere(StartPitch, 0),
+         100,
+         100},
         {"shift alone orbits from the last anchor",
          {{true, {F::ssLeft}, 100, 100}, {false, {}, 50, 40}, {false, {F::ssShift}, 90, 100}},
-         OnSphere(StartPitch, 10 * Radians), 90, 100},
+         OnSphere(StartPitch, 10 * Radians),
+         90,
+         100},
         {"a press only moves the anchor", {{true, {F::ssMiddle}, 7, 9}}, OnSphere(StartPitch, 0), 7, 9},
     };
     return cases;
@@ -244,9 +263,7 @@ TEST_F(ViewControlsTest, InspectorStoresNothingForABadNumberOrAMissingEntry) {
 // ---- actor events and the skeleton check box ------------------------------------------------
 
 TEST_F(ViewControlsTest, CheckBoxTurnsTheBoneOverlay) {
-    const struct {
-        bool checked;
-    } steps[] = {{false}, {true}, {false}};
+    const struct { bool checked; } steps[] = {{false}, {true}, {false}};
     for (const auto& step : steps) {
         form->CheckBox1->SetChecked(step.checked);
         EXPECT_EQ(form->Actor1->OverlaySkeleton, step.checked);

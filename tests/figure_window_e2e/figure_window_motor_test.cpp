@@ -7,10 +7,10 @@
 // The figure faces the camera: its right arm is on the left of the picture.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "running_figure.h"
 

@@ -1,15 +1,18 @@
 #include "running_figure.h"
 
+// Qt before Xlib: Xlib defines macros (Status, CursorShape) that Qt headers use as names.
 #include <QImage>
-#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "kzmv507_client.h"
 
@@ -41,9 +44,7 @@ int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0,
     return count;
 }
 
-std::filesystem::path ArtefactPath(const std::string& name) {
-    return std::filesystem::path(KZMV_E2E_ARTEFACTS) / name;
-}
+std::filesystem::path ArtefactPath(const std::string& name) { return std::filesystem::path(KZMV_E2E_ARTEFACTS) / name; }
 
 struct TRunningFigure::TX {
     Display* display = nullptr;
@@ -75,8 +76,8 @@ TScreenshot Grab(Display* display, Window window) {
     TScreenshot shot;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return shot;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
     shot.width = attributes.width;
     shot.height = attributes.height;
@@ -90,8 +91,8 @@ TScreenshot Grab(Display* display, Window window) {
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            shot.pixels.push_back({channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                                   channel(pixel, image->blue_mask)});
+            shot.pixels.push_back(
+                {channel(pixel, image->red_mask), channel(pixel, image->green_mask), channel(pixel, image->blue_mask)});
         }
     XDestroyImage(image);
     return shot;

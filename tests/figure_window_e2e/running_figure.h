@@ -2,13 +2,13 @@
 // The real figure program as another process on the test's display: started from a temporary
 // working folder, reached through its window only (pixels, caption, motor messages), and ended
 // when the guard goes out of scope, whatever the test's outcome.
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kzmv::e2e {

@@ -131,12 +131,9 @@ TEST(SpinEdit, ValueReadsTextWithinLimits) {
         int expected;
     };
     const Case cases[] = {
-        {"no limits, large", 0, 0, "123456", 123456},
-        {"no limits, negative", 0, 0, "-7", -7},
-        {"empty text reads MinValue", 0, 0, "", 0},
-        {"empty text with limits", 2, 9, "", 2},
-        {"above the limits", 2, 9, "20", 9},
-        {"below the limits", 2, 9, "-1", 2},
+        {"no limits, large", 0, 0, "123456", 123456}, {"no limits, negative", 0, 0, "-7", -7},
+        {"empty text reads MinValue", 0, 0, "", 0},   {"empty text with limits", 2, 9, "", 2},
+        {"above the limits", 2, 9, "20", 9},          {"below the limits", 2, 9, "-1", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

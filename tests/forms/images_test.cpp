@@ -1,8 +1,8 @@
 // Picture loading with its errors, the white canvas made on first use, one-to-one copies.
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "forms_test_support.h"
 #include "platform/exceptions.h"

@@ -80,7 +80,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(controller_.Connected());
         form_.SetCaption("FormKZMV507");
-        form_.SetMessageHandler(0x1401, [this](std::int32_t a, std::int32_t b) { received_.push_back({0x1401, a, b}); });
+        form_.SetMessageHandler(0x1401, [this](std::int32_t a, std::int32_t b) {
+            received_.push_back({0x1401, a, b});
+        });
         form_.SetMessageHandler(7, [this](std::int32_t a, std::int32_t b) { received_.push_back({7, a, b}); });
         form_.Show();
         ASSERT_TRUE(WaitUntil([&] { return controller_.FindByClass("TFormKZMV507").size() == 1; }));
@@ -142,7 +144,8 @@ TEST_F(WindowMessages, UnknownNumbersAndOtherTypesAreIgnored) {
 
 TEST_F(WindowMessages, ExceptionInHandlerIsReported) {
     Reports().clear();
-    form_.SetMessageHandler(0x1401, [](std::int32_t, std::int32_t) { throw EListError("List index out of bounds (30)"); });
+    form_.SetMessageHandler(0x1401,
+                            [](std::int32_t, std::int32_t) { throw EListError("List index out of bounds (30)"); });
     controller_.Send(window_, "_WINDOW_MESSAGE", 0x1401, 30, 1);
     ASSERT_TRUE(WaitUntil([&] { return !Reports().empty(); }));
     EXPECT_EQ(Reports()[0].message, "List index out of bounds (30)");

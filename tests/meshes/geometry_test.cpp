@@ -259,12 +259,8 @@ TEST(MeshBounds, ContainsPointIncludesTheBounds) {
         bool inside;
     };
     const Case cases[] = {
-        {"centre", {0, 1.5f, 3}, true},
-        {"minimum corner", {-1, 0, 2}, true},
-        {"maximum corner", {1, 3, 4}, true},
-        {"beyond x", {1.001f, 1, 3}, false},
-        {"below y", {0, -0.001f, 3}, false},
-        {"beyond z", {0, 1, 4.5f}, false},
+        {"centre", {0, 1.5f, 3}, true},      {"minimum corner", {-1, 0, 2}, true}, {"maximum corner", {1, 3, 4}, true},
+        {"beyond x", {1.001f, 1, 3}, false}, {"below y", {0, -0.001f, 3}, false},  {"beyond z", {0, 1, 4.5f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,12 +44,14 @@ TEST_F(ModelLoading, FormatForFileName) {
         {"belmori.smd", "TSMDVectorFile", ""},
         {"BELMORI.SMD", "TSMDVectorFile", ""},
         {"dir.x/figure.nmesh", "TNativeMeshVectorFile", ""},
-        {"belmori", nullptr, "Unknown file extension (), maybe you forgot to add the support unit to your uses? (File?)"},
+        {"belmori", nullptr,
+         "Unknown file extension (), maybe you forgot to add the support unit to your uses? (File?)"},
         {"dir.smd/belmori", nullptr,
          "Unknown file extension (), maybe you forgot to add the support unit to your uses? (File?)"},
         {"figure.Obj", nullptr,
          "Unknown file extension (Obj), maybe you forgot to add the support unit to your uses? (FileOBJ?)"},
-        {"figure.", nullptr, "Unknown file extension (), maybe you forgot to add the support unit to your uses? (File?)"},
+        {"figure.", nullptr,
+         "Unknown file extension (), maybe you forgot to add the support unit to your uses? (File?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
@@ -104,7 +106,8 @@ TEST_F(ModelLoading, UnknownExtensionEmptiesOnLoadButNotOnAppend) {
 
     const auto [loadClass, loadMessage] = ErrorOf([&] { LoadText(actor, "m.obj", TwoBoneModel("")); });
     EXPECT_EQ(loadClass, "EInvalidVectorFile");
-    EXPECT_EQ(loadMessage, "Unknown file extension (obj), maybe you forgot to add the support unit to your uses? (FileOBJ?)");
+    EXPECT_EQ(loadMessage,
+              "Unknown file extension (obj), maybe you forgot to add the support unit to your uses? (FileOBJ?)");
     EXPECT_EQ(actor.Animations().Count(), 0);
     EXPECT_EQ(actor.MeshObjects().Count(), 0);
     EXPECT_EQ(actor.Skeleton().RootBoneList.Count(), 0);
@@ -126,7 +129,8 @@ TEST_F(ModelLoading, MissingFileChangesNothing) {
 TEST_F(ModelLoading, SaveToFileAndLoadFromFile) {
     const fs::path file = fs::temp_directory_path() / "kzmv_model_loading_saved.smd";
     TActor original;
-    LoadText(original, "m.smd", TwoBoneModel(Lines({"a.bmp", "0 0 0 0 0 0 1 0 0", "0 1 0 0 0 0 1 1 0", "1 0 1 0 0 0 1 0 1"})));
+    LoadText(original, "m.smd",
+             TwoBoneModel(Lines({"a.bmp", "0 0 0 0 0 0 1 0 0", "0 1 0 0 0 0 1 1 0", "1 0 1 0 0 0 1 0 1"})));
     original.SaveModelToFile(file.string());
     TActor copy;
     copy.LoadModelFromFile(file.string());

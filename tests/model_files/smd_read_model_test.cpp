@@ -59,10 +59,9 @@ TEST_F(SmdReadModel, FigureModelThenAnimationIntoOneActor) {
     EXPECT_EQ(mesh.VertexPositions.Count(), 2163);
     EXPECT_EQ(mesh.VertexNormals.Count(), 2163);
     EXPECT_EQ(mesh.TextureCoords.Count(), 1076);
-    const std::vector<std::pair<std::string, int>> runs{{"bami102.bmp", 109}, {"bami101.bmp", 528},
-                                                        {"bami102.bmp", 109}, {"bami106.bmp", 100},
-                                                        {"bami105.bmp", 604}, {"bami103.bmp", 126},
-                                                        {"bami104.bmp", 458}};
+    const std::vector<std::pair<std::string, int>> runs{
+        {"bami102.bmp", 109}, {"bami101.bmp", 528}, {"bami102.bmp", 109}, {"bami106.bmp", 100},
+        {"bami105.bmp", 604}, {"bami103.bmp", 126}, {"bami104.bmp", 458}};
     ASSERT_EQ(mesh.FaceGroupList.Count(), 7);
     for (int g = 0; g < 7; ++g) {
         SCOPED_TRACE(g);
@@ -155,8 +154,7 @@ TEST_F(SmdReadModel, BoneNumbersBelowTheCountAreAppendedInTextOrder) {
 
 TEST_F(SmdReadModel, SkeletonWithoutFramesStillGetsItsAnimation) {
     TActor actor;
-    const std::string text =
-        Lines({"version 1", "nodes", "0 \"a\" -1", "end", "skeleton", "end", "triangles", "end"});
+    const std::string text = Lines({"version 1", "nodes", "0 \"a\" -1", "end", "skeleton", "end", "triangles", "end"});
     LoadText(actor, "dir.v2/still.smd", text);
     EXPECT_EQ(actor.Skeleton().StoredFrames.Count(), 0);
     ASSERT_EQ(actor.Animations().Count(), 1);
@@ -166,9 +164,9 @@ TEST_F(SmdReadModel, SkeletonWithoutFramesStillGetsItsAnimation) {
 
 TEST_F(SmdReadModel, NodeNamesFollowTheQuotingAndCommaRules) {
     TActor actor;
-    const std::string text = Lines({"version 1", "nodes", "0 \"left arm\" -1", "1 \"say \"\"hi\"\"\" 0",
-                                    "2 , \"c,d\" , 1", "3,,2", "4\t\xC3\xBC\t3", "5 \"x\" 99", "end", "skeleton", "end",
-                                    "triangles", "end"});
+    const std::string text =
+        Lines({"version 1", "nodes", "0 \"left arm\" -1", "1 \"say \"\"hi\"\"\" 0", "2 , \"c,d\" , 1", "3,,2",
+               "4\t\xC3\xBC\t3", "5 \"x\" 99", "end", "skeleton", "end", "triangles", "end"});
     LoadText(actor, "names.smd", text);
     struct Expected {
         int id;
@@ -192,9 +190,8 @@ TEST_F(SmdReadModel, NodeNamesFollowTheQuotingAndCommaRules) {
 TEST_F(SmdReadModel, TrianglesInCapitalsMakeAModelWithoutTriangles) {
     TActor actor;
     const std::string text = kzmv::smd_test::Lines({"version 1", "nodes", "0 \"a\" -1", "end", "skeleton", "time 0",
-                                                    "0 0 0 0 0 0 0", "end", "TRIANGLES", "a.bmp",
-                                                    "0 0 0 0 0 0 1 0 0", "0 0 0 0 0 0 1 0 0",
-                                                    "0 0 0 0 0 0 1 0 0", "end"});
+                                                    "0 0 0 0 0 0 0", "end", "TRIANGLES", "a.bmp", "0 0 0 0 0 0 1 0 0",
+                                                    "0 0 0 0 0 0 1 0 0", "0 0 0 0 0 0 1 0 0", "end"});
     LoadText(actor, "caps.smd", text);
     ASSERT_EQ(actor.MeshObjects().Count(), 1);
     EXPECT_EQ(SkinnedMesh(actor).FaceGroupList.Count(), 0);
@@ -206,8 +203,8 @@ TEST_F(SmdReadModel, TrianglesInCapitalsMakeAModelWithoutTriangles) {
 TEST_F(SmdReadModel, CornerFormsOneBoneAndLinked) {
     TActor actor;
     // Field 0 of a linked corner is not read, so even a word there does no harm.
-    const std::string triangles = Lines({"a.bmp", "0 1 2 3 0 0 1 0.5 0.25", "word 4 5 6 0 1 0 0 1 1 1 1.0",
-                                         "1 7 8 9 1 0 0 1 0 2 0 0.25 1 0.75 extra"});
+    const std::string triangles = Lines(
+        {"a.bmp", "0 1 2 3 0 0 1 0.5 0.25", "word 4 5 6 0 1 0 0 1 1 1 1.0", "1 7 8 9 1 0 0 1 0 2 0 0.25 1 0.75 extra"});
     LoadText(actor, "forms.smd", TwoBoneModel(triangles));
     TSkeletonMeshObject& mesh = SkinnedMesh(actor);
     ASSERT_EQ(mesh.VertexPositions.Count(), 3);

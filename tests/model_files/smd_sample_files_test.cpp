@@ -23,14 +23,14 @@ const fs::path kSampleFolder = KZMV_SOURCE_DIR "/../shared/testdata/smd";
 enum class Base { None, Figure, Terror };
 
 struct Loaded {
-    int bones;        // bones read (CountBones - 1)
-    int frames;       // stored frames afterwards
-    int entries;      // entries of the last stored frame
-    int groups;       // face groups of the last mesh object
-    int triangles;    // triangles of the last mesh object
-    int vertices;     // deduplicated vertices of the last mesh object
-    int texCoords;    // deduplicated texture coordinates of the last mesh object
-    int influences;   // InfluencesPerVertex of the last mesh object
+    int bones;       // bones read (CountBones - 1)
+    int frames;      // stored frames afterwards
+    int entries;     // entries of the last stored frame
+    int groups;      // face groups of the last mesh object
+    int triangles;   // triangles of the last mesh object
+    int vertices;    // deduplicated vertices of the last mesh object
+    int texCoords;   // deduplicated texture coordinates of the last mesh object
+    int influences;  // InfluencesPerVertex of the last mesh object
 };
 
 struct Case {
@@ -71,7 +71,11 @@ const std::vector<Case> kCases = {
     {"14_src_creep_dmx_material_paths.smd", Base::None, "none", "", {35, 1, 36, 1, 1773, 892, 1158, 3}},
     {"15_big_src_bate_node_id_gap.smd", Base::None, "none", "", {3, 1, 4, 1, 4992, 2498, 1, 1}},
     {"16_anim_blender_jumpuphighend_crlf.smd", Base::None, "Exception", kAnimationFirst, {}},
-    {"16_anim_blender_jumpuphighend_crlf.smd", Base::Figure, "EAssertionFailed", "Invalid number of bones in frame 2", {}},
+    {"16_anim_blender_jumpuphighend_crlf.smd",
+     Base::Figure,
+     "EAssertionFailed",
+     "Invalid number of bones in frame 2",
+     {}},
     {"17_anim_crowbar024_flagpole_idle.smd", Base::None, "Exception", "SMD version 1 required", {}},
     {"18_src_crowbar042_flagpole_phymodel.smd", Base::None, "Exception", "SMD version 1 required", {}},
     {"19_bad_spliced_barrel_rpd.smd", Base::None, "EStringListError", "List index out of bounds (3)", {}},

@@ -119,7 +119,8 @@ TEST_F(SmdWrite, FigureWrittenAndReadBack) {
             const int va = groupA.VertexIndexList[i], vb = groupB.VertexIndexList[i];
             ExpectNear4(meshB.VertexPositions[vb], meshA.VertexPositions[va]);
             ExpectNear4(meshB.VertexNormals[groupB.NormalIndexList[i]], meshA.VertexNormals[groupA.NormalIndexList[i]]);
-            ExpectNear4(meshB.TextureCoords[groupB.TexCoordIndexList[i]], meshA.TextureCoords[groupA.TexCoordIndexList[i]]);
+            ExpectNear4(meshB.TextureCoords[groupB.TexCoordIndexList[i]],
+                        meshA.TextureCoords[groupA.TexCoordIndexList[i]]);
             EXPECT_EQ(meshB.BoneWeight(vb, 0).NodeId, meshA.BoneWeight(va, 0).NodeId);
         }
     }

@@ -82,7 +82,8 @@ TEST_F(TextureMaterials, ErrorsOfPictureFiles) {
         {"missing file", "nothere.bmp", "ETexture", "Could not open file: nothere.bmp"},
         {"missing file of an unknown kind", "nothere.png", "ETexture", "Could not open file: nothere.png"},
         {"folder instead of a file", In("first"), "ETexture", "Could not open file: " + In("first")},
-        {"existing file of an unknown kind", In("tiny.png"), "EInvalidGraphic", "Unknown picture file extension (.png)"},
+        {"existing file of an unknown kind", In("tiny.png"), "EInvalidGraphic",
+         "Unknown picture file extension (.png)"},
         {"file that is not a bitmap", In("broken.bmp"), "EInvalidGraphic", "Bitmap image is not valid"},
     };
     for (const Case& c : cases) {

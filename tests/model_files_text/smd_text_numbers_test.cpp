@@ -4,8 +4,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,7 +47,8 @@ TEST(SmdTextToReal, ReadsGoodForms) {
         {"one tenth", "0.1", 0.1f},
         {"twenty digits", "100000000000000000000", 1e20f},
         {"thirty digits and exponent", "123456789012345678901234567890e-20", 1234567890.123456789f},
-        {"largest float", "3.40282346638528859811704183484516925440e+38", 3.40282346638528859811704183484516925440e+38f},
+        {"largest float", "3.40282346638528859811704183484516925440e+38",
+         3.40282346638528859811704183484516925440e+38f},
         {"beyond the float range", "1e39", kInfinity},
         {"negative beyond the float range", "-1e39", -kInfinity},
         {"smallest subnormal", "1.4e-45", 1.4e-45f},

@@ -63,8 +63,7 @@ std::vector<fs::path> SampleFiles() {
 }
 
 TEST(SmdTextSampleFiles, SplitIntoLinesAndFields) {
-    if (!fs::is_directory(kSampleFolder))
-        GTEST_SKIP() << "sample SMD folder " << kSampleFolder << " is absent";
+    if (!fs::is_directory(kSampleFolder)) GTEST_SKIP() << "sample SMD folder " << kSampleFolder << " is absent";
     const std::vector<fs::path> files = SampleFiles();
     ASSERT_FALSE(files.empty()) << "no .smd file in " << kSampleFolder;
 

@@ -29,8 +29,8 @@ std::string PrintfFrameEntry(int entry, const std::array<float, 6>& v) {
 }
 
 std::string PrintfCorner(int nodeId, const std::array<float, 8>& v) {
-    return Printf("%3d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\r\n", nodeId, v[0], v[1], v[2], v[3],
-                  v[4], v[5], v[6], v[7]);
+    return Printf("%3d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\r\n", nodeId, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                  v[7]);
 }
 
 TEST(SmdTextBuilder, WritesHandWorkedLines) {
@@ -43,8 +43,8 @@ TEST(SmdTextBuilder, WritesHandWorkedLines) {
     builder.AddTimeLine(12);
     builder.AddFrameEntryLine(3, std::array<float, 6>{70.0f, -0.000007f, 0.000004f, 0.0f, -0.0f, 1.570796f});
     // 0.03125 is exact in binary, a tie at four decimals: printf rounds it to even.
-    builder.AddCornerLine(25, std::array<float, 8>{1.5f, -0.0f, -0.00001f, 0.00005f, 0.03125f, -1.0f,
-                                                   1000000.0f, 0.99995f});
+    builder.AddCornerLine(
+        25, std::array<float, 8>{1.5f, -0.0f, -0.00001f, 0.00005f, 0.03125f, -1.0f, 1000000.0f, 0.99995f});
     builder.AddLine("");
     EXPECT_EQ(builder.Text(),
               "version 1\r\n"
@@ -61,11 +61,26 @@ TEST(SmdTextBuilder, WritesHandWorkedLines) {
 // Floats of every kind: random bit patterns over the whole range, values near the rounding
 // points of four and six decimals, the zeros and values that round to a signed zero.
 std::vector<float> ManyFloats() {
-    std::vector<float> values = {0.0f, -0.0f, -0.00001f, -0.00004f, 0.00005f, -0.00005f,
-                                 -0.0000004f, 0.0000005f, 1.0f, -1.0f, 0.5f, 0.03125f,
-                                 1e30f, -1e30f, std::numeric_limits<float>::max(),
-                                 std::numeric_limits<float>::lowest(), std::numeric_limits<float>::min(),
-                                 std::numeric_limits<float>::denorm_min(), 16777216.0f, 16777217.0f};
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 -0.00001f,
+                                 -0.00004f,
+                                 0.00005f,
+                                 -0.00005f,
+                                 -0.0000004f,
+                                 0.0000005f,
+                                 1.0f,
+                                 -1.0f,
+                                 0.5f,
+                                 0.03125f,
+                                 1e30f,
+                                 -1e30f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::lowest(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 16777216.0f,
+                                 16777217.0f};
     std::mt19937 random(507);
     std::uniform_int_distribution<std::uint32_t> anyBits;
     while (values.size() < 40000) {
@@ -120,8 +135,22 @@ TEST(SmdTextBuilder, NonFiniteValuesMatchPrintf) {
 }
 
 TEST(SmdTextBuilder, IntegerLinesMatchPrintf) {
-    const int ids[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, -9, -10, -99, -100, 12345,
-                       std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    const int ids[] = {0,
+                       1,
+                       -1,
+                       9,
+                       10,
+                       99,
+                       100,
+                       999,
+                       1000,
+                       -9,
+                       -10,
+                       -99,
+                       -100,
+                       12345,
+                       std::numeric_limits<int>::max(),
+                       std::numeric_limits<int>::min()};
     for (const int id : ids) {
         SCOPED_TRACE(id);
         TSmdTextBuilder builder;

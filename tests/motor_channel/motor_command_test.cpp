@@ -24,13 +24,9 @@ using motor_test::TableSettings;
 constexpr int FrameEntries = 28;
 
 // Distinct values in every entry, so that a component written by mistake shows.
-TXyz JunkRotation(int entry) {
-    return {entry + 0.25f, entry + 0.5f, entry + 0.75f};
-}
+TXyz JunkRotation(int entry) { return {entry + 0.25f, entry + 0.5f, entry + 0.75f}; }
 
-float Component(const TXyz& v, int component) {
-    return component == 0 ? v.x : component == 1 ? v.y : v.z;
-}
+float Component(const TXyz& v, int component) { return component == 0 ? v.x : component == 1 ? v.y : v.z; }
 
 // The actor's mesh: one mesh object; each deformation is counted together with what the
 // active frame held at that moment.
@@ -108,7 +104,8 @@ void ExpectJunkExcept(TFigure& figure, int bone, int component) {
     for (int i = 0; i < FrameEntries; ++i) {
         for (int k = 0; k < 3; ++k) {
             if (i == bone && k == component) continue;
-            EXPECT_EQ(Component(rotations.ItemAt(i), k), Component(JunkRotation(i), k)) << "entry " << i << " component " << k;
+            EXPECT_EQ(Component(rotations.ItemAt(i), k), Component(JunkRotation(i), k))
+                << "entry " << i << " component " << k;
         }
     }
 }
@@ -275,8 +272,8 @@ TEST(JointCommand, MissingEntryChangesNothing) {
     }
     {
         SCOPED_TRACE("stored frame shorter than the bone index, no active frame yet");
-        TFigure figure(13);  // entries 0..12
-        HandleMotorCommand(3, 200, figure.targets);  // bone 13
+        TFigure figure(13);                           // entries 0..12
+        HandleMotorCommand(3, 200, figure.targets);   // bone 13
         HandleMotorCommand(11, 200, figure.targets);  // bone 25
         EXPECT_FALSE(figure.skeleton.HasActiveFrame());
         EXPECT_EQ(figure.owner.DeformCount, 0);
@@ -288,7 +285,7 @@ TEST(JointCommand, MissingEntryChangesNothing) {
         SCOPED_TRACE("active frame shorter than the bone index");
         TFigure figure(26);  // entries 0..25
         TAffineVectorList& rotations = figure.ActiveRotations();
-        rotations.Resize(25);  // the active frame loses entry 25 after it was made
+        rotations.Resize(25);                       // the active frame loses entry 25 after it was made
         HandleMotorCommand(11, 0, figure.targets);  // bone 25
         EXPECT_EQ(rotations.Count(), 25);
         EXPECT_EQ(figure.owner.DeformCount, 0);

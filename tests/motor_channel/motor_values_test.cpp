@@ -65,7 +65,12 @@ TEST(SettingToAngle, MatchesExactComputationForEverySetting) {
 }
 
 TEST(SettingToAngle, OutOfRangeSettingsAreNotClamped) {
-    const std::int32_t settings[] = {256, 300, 1000, -1, -1000, 123456789,
+    const std::int32_t settings[] = {256,
+                                     300,
+                                     1000,
+                                     -1,
+                                     -1000,
+                                     123456789,
                                      std::numeric_limits<std::int32_t>::max(),
                                      std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::min() + 126};
@@ -178,8 +183,8 @@ TEST(MotorTable, RowsAndValuesAtTableSettings) {
         }
         for (int s : TableSettings) {
             SCOPED_TRACE(s);
-            const float value = c.channel == TMotorChannel::mcJoint ? JointValue(row.Formula, SettingToAngle(s))
-                                                                    : PositionOffset(s);
+            const float value =
+                c.channel == TMotorChannel::mcJoint ? JointValue(row.Formula, SettingToAngle(s)) : PositionOffset(s);
             ExpectPrinted(value, PrintedAt(c, s));
         }
     }

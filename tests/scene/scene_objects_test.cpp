@@ -99,7 +99,9 @@ TEST(SceneObject, AdvanceTimeReachesChildrenBeforeTheProgressEvent) {
     TSceneObject& parent = scene.Objects().AddChild(std::make_unique<TSceneObject>());
     TSceneObject& child = parent.AddChild(std::make_unique<TSceneObject>());
     std::string order;
-    parent.OnProgress = [&](TSceneObject&, const TProgressTimes& t) { order += "parent" + std::to_string(int(t.deltaTime * 1000)); };
+    parent.OnProgress = [&](TSceneObject&, const TProgressTimes& t) {
+        order += "parent" + std::to_string(int(t.deltaTime * 1000));
+    };
     child.OnProgress = [&](TSceneObject&, const TProgressTimes&) { order += "child,"; };
     scene.AdvanceTime({0.03, 1.0});
     EXPECT_EQ(order, "child,parent30");

@@ -206,15 +206,24 @@ TEST(BlendEntriesIntoActive, FurtherEntriesAreAddedToTheScaledFirst) {
         TXyz position0, position1, rotation0, rotation1;
     };
     const Case cases[] = {
-        {"frame pair, its weight unused", {1, 1, 0, 0.25f, nullptr, nullptr, nullptr},
-         {0.5f + 3, 1 + 2, 1.5f + 1}, {2 + 0, 2.5f + 1, 3 + 0},
-         f0.RotationList[0] + f1.RotationList[0], f0.RotationList[1] + f1.RotationList[1]},
-        {"external lists", {1, 1, 0, 1, &positions, &rotations, nullptr},
-         {0.5f + 10, 1, 1.5f}, {2, 2.5f + 10, 3},
-         f0.RotationList[0] + TXyz{1, 1, 1}, f0.RotationList[1] + TXyz{2, 2, 2}},
-        {"shorter external positions add what they have", {1, 1, 0, 1, &shortPositions, nullptr, nullptr},
-         {0.5f + 10, 1, 1.5f}, {2, 2.5f, 3},
-         f0.RotationList[0] + f1.RotationList[0], f0.RotationList[1] + f1.RotationList[1]},
+        {"frame pair, its weight unused",
+         {1, 1, 0, 0.25f, nullptr, nullptr, nullptr},
+         {0.5f + 3, 1 + 2, 1.5f + 1},
+         {2 + 0, 2.5f + 1, 3 + 0},
+         f0.RotationList[0] + f1.RotationList[0],
+         f0.RotationList[1] + f1.RotationList[1]},
+        {"external lists",
+         {1, 1, 0, 1, &positions, &rotations, nullptr},
+         {0.5f + 10, 1, 1.5f},
+         {2, 2.5f + 10, 3},
+         f0.RotationList[0] + TXyz{1, 1, 1},
+         f0.RotationList[1] + TXyz{2, 2, 2}},
+        {"shorter external positions add what they have",
+         {1, 1, 0, 1, &shortPositions, nullptr, nullptr},
+         {0.5f + 10, 1, 1.5f},
+         {2, 2.5f, 3},
+         f0.RotationList[0] + f1.RotationList[0],
+         f0.RotationList[1] + f1.RotationList[1]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

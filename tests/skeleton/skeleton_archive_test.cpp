@@ -28,8 +28,8 @@ void ExpectSameTree(const TSkeletonBoneList& copy, const TSkeletonBoneList& orig
     }
 }
 
-void ExpectVersionError(const std::function<void(TBinaryReader&)>& read, const std::function<void(TBinaryWriter&)>& write,
-                        const std::string& message) {
+void ExpectVersionError(const std::function<void(TBinaryReader&)>& read,
+                        const std::function<void(TBinaryWriter&)>& write, const std::string& message) {
     TMemoryStream stream;
     TBinaryWriter writer(stream);
     write(writer);
@@ -106,8 +106,8 @@ TEST(BoneArchive, UnknownVersionsAreRejected) {
          "TSkeletonBone : unknown archive version -1"},
         {"collider", [](TBinaryReader& r) { TSkeletonCollider().RestoreFrom(r); },
          [](TBinaryWriter& w) { w.WriteInteger(1); }, "TSkeletonCollider : unknown archive version 1"},
-        {"skeleton", [](TBinaryReader& r) { TSkeleton().RestoreFrom(r); },
-         [](TBinaryWriter& w) { w.WriteInteger(2); }, "TSkeleton : unknown archive version 2"},
+        {"skeleton", [](TBinaryReader& r) { TSkeleton().RestoreFrom(r); }, [](TBinaryWriter& w) { w.WriteInteger(2); },
+         "TSkeleton : unknown archive version 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

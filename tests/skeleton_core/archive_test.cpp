@@ -66,8 +66,8 @@ void Restore(TPersistentObject& object, const std::string& archive) {
 
 template <class L>
 class ListArchive : public testing::Test {};
-using AllLists = testing::Types<TAffineVectorList, TVectorList, TQuaternionList, TTexPointList, TIntegerList,
-                                TSingleList>;
+using AllLists =
+    testing::Types<TAffineVectorList, TVectorList, TQuaternionList, TTexPointList, TIntegerList, TSingleList>;
 TYPED_TEST_SUITE(ListArchive, AllLists);
 
 // Distinct bytes in every item, so a swapped or shifted item shows.
@@ -270,8 +270,12 @@ TEST(ObjectListArchive, ReaderAcceptsAClassIndex) {
     singles.Append(2.5f);
     TIntegerList integers;
     integers.Append(9);
-    const std::string archive =
-        ArchiveBuilder().Named("TSingleList", singles).Named("TIntegerList", integers).Indexed(1, integers).Indexed(0, singles).End();
+    const std::string archive = ArchiveBuilder()
+                                    .Named("TSingleList", singles)
+                                    .Named("TIntegerList", integers)
+                                    .Indexed(1, integers)
+                                    .Indexed(0, singles)
+                                    .End();
     TPersistentObjectList list;
     Restore(list, archive);
     ASSERT_EQ(4, list.Count());
@@ -378,7 +382,8 @@ TEST(PersistentCopy, CopyFromAnotherClassIsAConversionError) {
         std::unique_ptr<TPersistentObject> target, source;
     } cases[] = {
         {"integers from singles", std::make_unique<TIntegerList>(), std::make_unique<TSingleList>()},
-        {"object list from affine list", std::make_unique<TPersistentObjectList>(), std::make_unique<TAffineVectorList>()},
+        {"object list from affine list", std::make_unique<TPersistentObjectList>(),
+         std::make_unique<TAffineVectorList>()},
         {"note from object list", std::make_unique<TSignedNote>(), std::make_unique<TPersistentObjectList>()},
     };
     for (const Case& k : cases) {

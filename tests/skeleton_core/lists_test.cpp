@@ -24,9 +24,8 @@ void ExpectXyzNear(const TXyz& expected, const TXyz& actual, float tolerance) {
 }
 
 void ExpectBitEqual(const TXyz& expected, const TXyz& actual) {
-    EXPECT_TRUE(BitEqual(expected, actual)) << "expected (" << expected.x << ", " << expected.y << ", "
-                                            << expected.z << ") got (" << actual.x << ", " << actual.y
-                                            << ", " << actual.z << ")";
+    EXPECT_TRUE(BitEqual(expected, actual)) << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                                            << ") got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
 std::unique_ptr<TAffineVectorList> Affine(std::initializer_list<TXyz> items) {
@@ -67,8 +66,8 @@ bool SameBytes(const T& a, const T& b) {
 
 template <class L>
 class TypedListGrowth : public testing::Test {};
-using AllLists = testing::Types<TAffineVectorList, TVectorList, TQuaternionList, TTexPointList, TIntegerList,
-                                TSingleList>;
+using AllLists =
+    testing::Types<TAffineVectorList, TVectorList, TQuaternionList, TTexPointList, TIntegerList, TSingleList>;
 TYPED_TEST_SUITE(TypedListGrowth, AllLists);
 
 TYPED_TEST(TypedListGrowth, StartsEmptyWithGrowStepSixteen) {
@@ -113,7 +112,7 @@ TYPED_TEST(TypedListGrowth, AppendZerosAddsZeroItems) {
     const Item junk = Filled<Item>(0x5a), zero = Filled<Item>(0);
     for (int i = 0; i < 4; ++i) list.Append(junk);
     list.Resize(1);
-    list.AppendZeros(3);  // over old junk within the capacity
+    list.AppendZeros(3);   // over old junk within the capacity
     list.AppendZeros(20);  // past the capacity
     EXPECT_EQ(24, list.Count());
     EXPECT_GE(list.Capacity(), 24);

@@ -45,7 +45,7 @@ TMat44 Matrix(std::initializer_list<float> rowByRow) {
 TMat44 EulerMatrix(float x, float y, float z) {
     const float sx = std::sin(x), cx = std::cos(x), sy = std::sin(y), cy = std::cos(y);
     const float sz = std::sin(z), cz = std::cos(z);
-    return Matrix({cy * cz, cy * sz, -sy, 0,                                 //
+    return Matrix({cy * cz, cy * sz, -sy, 0,                                    //
                    sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0,  //
                    cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0,  //
                    0, 0, 0, 1});
@@ -215,7 +215,8 @@ TEST(RotationMatrixOf, GivesTheRowVectorRotation) {
         {"90 about z, not normalised", {0, 0, 3 * h, 3 * h}, Matrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
         {"120 about (1,1,1)", {0.5f, 0.5f, 0.5f, 0.5f}, Matrix({0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1})},
         {"30 about x", {std::sin(15 * Deg), 0, 0, std::cos(15 * Deg)}, RotationAboutX(0.5f, std::cos(30 * Deg))},
-        {"-40 about y", {0, std::sin(-20 * Deg), 0, std::cos(20 * Deg)},
+        {"-40 about y",
+         {0, std::sin(-20 * Deg), 0, std::cos(20 * Deg)},
          RotationAboutY(std::sin(-40 * Deg), std::cos(40 * Deg))},
     };
     for (const Case& k : cases) {
@@ -275,10 +276,17 @@ struct EulerCase {
     float x, y, z;
 };
 const EulerCase EulerTable[] = {
-    {"zero", 0, 0, 0},          {"x only", 35, 0, 0},          {"y only", 0, -50, 0},
-    {"z only", 0, 0, 120},      {"all positive", 20, 30, 40},  {"all negative", -20, -30, -40},
-    {"mixed", 170, -10, -95},   {"near the pole", 10, 85, -60}, {"large x and z", -150, 45, 160},
-    {"small", 0.5f, -0.25f, 1}, {"negative pole side", -70, -80, 30},
+    {"zero", 0, 0, 0},
+    {"x only", 35, 0, 0},
+    {"y only", 0, -50, 0},
+    {"z only", 0, 0, 120},
+    {"all positive", 20, 30, 40},
+    {"all negative", -20, -30, -40},
+    {"mixed", 170, -10, -95},
+    {"near the pole", 10, 85, -60},
+    {"large x and z", -150, 45, 160},
+    {"small", 0.5f, -0.25f, 1},
+    {"negative pole side", -70, -80, 30},
 };
 
 TEST(QuatFromEulerDeg, MatrixEqualsTheFramesEulerMatrix) {
@@ -287,10 +295,10 @@ TEST(QuatFromEulerDeg, MatrixEqualsTheFramesEulerMatrix) {
         const TMat44 expected = EulerMatrix(k.x * Deg, k.y * Deg, k.z * Deg);
         ExpectMatrixNear(expected, RotationMatrixOf(QuatFromEulerDeg(k.x, k.y, k.z)), 2e-6f);
         // The written-out matrix is the product of the axis rotations, x first.
-        const TMat44 product = MultiplyMatrices(
-            MultiplyMatrices(RotationAboutX(std::sin(k.x * Deg), std::cos(k.x * Deg)),
-                             RotationAboutY(std::sin(k.y * Deg), std::cos(k.y * Deg))),
-            RotationAboutZ(std::sin(k.z * Deg), std::cos(k.z * Deg)));
+        const TMat44 product =
+            MultiplyMatrices(MultiplyMatrices(RotationAboutX(std::sin(k.x * Deg), std::cos(k.x * Deg)),
+                                              RotationAboutY(std::sin(k.y * Deg), std::cos(k.y * Deg))),
+                             RotationAboutZ(std::sin(k.z * Deg), std::cos(k.z * Deg)));
         ExpectMatrixNear(expected, product, 1e-6f);
     }
 }

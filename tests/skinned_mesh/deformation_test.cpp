@@ -203,7 +203,8 @@ TEST(SkinnedMeshDeformation, EveryVertexIsTheTransformOfItsBindSpaceVertex) {
     for (int run = 1; run <= 9; ++run)
         for (int j = 0; j < run; ++j, ++k) {
             const float f = float(k);
-            skinned.FindOrAddSkinnedVertex(run % 2, {f * 0.37f - 3, 5 - f * 0.11f, f * 1.3f}, {std::sin(f), std::cos(f), 0.5f});
+            skinned.FindOrAddSkinnedVertex(run % 2, {f * 0.37f - 3, 5 - f * 0.11f, f * 1.3f},
+                                           {std::sin(f), std::cos(f), 0.5f});
         }
     skinned.BuildBindSpaceMeshes();
     TurnA(mesh);

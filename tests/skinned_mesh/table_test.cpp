@@ -66,32 +66,43 @@ TEST(SkinnedMeshTable, ChangingEitherCountKeepsTheRecordsBothSizesShare) {
         std::vector<std::vector<TBoneInfluence>> expected;
     };
     const Case cases[] = {
-        {"more slots", [](TSkeletonMeshObject& m) { m.SetInfluencesPerVertex(3); }, 3,
+        {"more slots",
+         [](TSkeletonMeshObject& m) { m.SetInfluencesPerVertex(3); },
+         3,
          {{{10, 0}, {20, 0}, {0, 0}}, {{11, 1}, {21, 0.1f}, {0, 0}}, {{12, 2}, {22, 0.2f}, {0, 0}}}},
-        {"fewer slots", [](TSkeletonMeshObject& m) { m.SetInfluencesPerVertex(1); }, 3,
+        {"fewer slots",
+         [](TSkeletonMeshObject& m) { m.SetInfluencesPerVertex(1); },
+         3,
          {{{10, 0}}, {{11, 1}}, {{12, 2}}}},
-        {"more rows", [](TSkeletonMeshObject& m) { m.SetWeightedVertexCount(4); }, 4,
+        {"more rows",
+         [](TSkeletonMeshObject& m) { m.SetWeightedVertexCount(4); },
+         4,
          {{{10, 0}, {20, 0}}, {{11, 1}, {21, 0.1f}}, {{12, 2}, {22, 0.2f}}, {{0, 0}, {0, 0}}}},
-        {"fewer rows", [](TSkeletonMeshObject& m) { m.SetWeightedVertexCount(2); }, 2,
+        {"fewer rows",
+         [](TSkeletonMeshObject& m) { m.SetWeightedVertexCount(2); },
+         2,
          {{{10, 0}, {20, 0}}, {{11, 1}, {21, 0.1f}}}},
         {"fewer rows, then more slots",
          [](TSkeletonMeshObject& m) {
              m.SetWeightedVertexCount(1);
              m.SetInfluencesPerVertex(3);
          },
-         1, {{{10, 0}, {20, 0}, {0, 0}}}},
+         1,
+         {{{10, 0}, {20, 0}, {0, 0}}}},
         {"no slots, then slots again: nothing was kept",
          [](TSkeletonMeshObject& m) {
              m.SetInfluencesPerVertex(0);
              m.SetInfluencesPerVertex(2);
          },
-         3, {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}}},
+         3,
+         {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}}},
         {"the same counts again change nothing",
          [](TSkeletonMeshObject& m) {
              m.SetWeightedVertexCount(3);
              m.SetInfluencesPerVertex(2);
          },
-         3, {{{10, 0}, {20, 0}}, {{11, 1}, {21, 0.1f}}, {{12, 2}, {22, 0.2f}}}},
+         3,
+         {{{10, 0}, {20, 0}}, {{11, 1}, {21, 0.1f}}, {{12, 2}, {22, 0.2f}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +152,9 @@ TEST(SkinnedMeshFindOrAdd, SharesEqualCornersAndSeparatesDifferentOnes) {
         {"0 and -0 in a normal", {{3, {}, p, {0, 0, 1}}, {3, {}, p, {0, -0.0f, 1}}}, {0, 1}, 2},
         {"another normal", {{3, {}, p, n}, {3, {}, p, {0, 1, 0}}}, {0, 1}, 2},
         {"the same NaN pattern matches",
-         {{3, {}, {std::nanf(""), 0, 0}, n}, {3, {}, {std::nanf(""), 0, 0}, n}}, {0, 0}, 1},
+         {{3, {}, {std::nanf(""), 0, 0}, n}, {3, {}, {std::nanf(""), 0, 0}, n}},
+         {0, 0},
+         1},
         {"first match wins over a later equal vertex",
          // Vertex 2 is made equal to vertex 0 by the list form's wider rows, which the
          // one-bone form compares only in slot 0.
@@ -149,19 +162,33 @@ TEST(SkinnedMeshFindOrAdd, SharesEqualCornersAndSeparatesDifferentOnes) {
          {0, 1, 2, 0},
          3},
         {"one-bone form finds a list-form row of one record with weight 0.5",
-         {{0, {{3, 0.5f}}, p, n}, {3, {}, p, n}}, {0, 0}, 1},
+         {{0, {{3, 0.5f}}, p, n}, {3, {}, p, n}},
+         {0, 0},
+         1},
         {"list form: same records share",
-         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.25f}, {2, 0.75f}}, p, n}}, {0, 0}, 1},
+         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.25f}, {2, 0.75f}}, p, n}},
+         {0, 0},
+         1},
         {"list form: another weight",
-         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.5f}, {2, 0.5f}}, p, n}}, {0, 1}, 2},
+         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.5f}, {2, 0.5f}}, p, n}},
+         {0, 1},
+         2},
         {"list form: weights compare as numbers, 0 equals -0",
-         {{0, {{1, 0.0f}, {2, 1}}, p, n}, {0, {{1, -0.0f}, {2, 1}}, p, n}}, {0, 0}, 1},
+         {{0, {{1, 0.0f}, {2, 1}}, p, n}, {0, {{1, -0.0f}, {2, 1}}, p, n}},
+         {0, 0},
+         1},
         {"list form: a shorter list compares only its own records",
-         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.25f}}, p, n}}, {0, 0}, 1},
+         {{0, {{1, 0.25f}, {2, 0.75f}}, p, n}, {0, {{1, 0.25f}}, p, n}},
+         {0, 0},
+         1},
         {"list form: a longer list than the rows is a new vertex",
-         {{0, {{1, 0.25f}}, p, n}, {0, {{1, 0.25f}, {0, 0}}, p, n}}, {0, 1}, 2},
+         {{0, {{1, 0.25f}}, p, n}, {0, {{1, 0.25f}, {0, 0}}, p, n}},
+         {0, 1},
+         2},
         {"one-bone form on wide rows asks for weight 1",
-         {{0, {{3, 0.5f}, {4, 0.5f}}, p, n}, {3, {}, p, n}, {3, {}, p, n}}, {0, 1, 1}, 2},
+         {{0, {{3, 0.5f}, {4, 0.5f}}, p, n}, {3, {}, p, n}, {3, {}, p, n}},
+         {0, 1, 1},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,9 @@ float RandomComponent(std::mt19937& random) {
     return values[random() % 6];
 }
 
-TXyz RandomVector(std::mt19937& random) { return {RandomComponent(random), RandomComponent(random), RandomComponent(random)}; }
+TXyz RandomVector(std::mt19937& random) {
+    return {RandomComponent(random), RandomComponent(random), RandomComponent(random)};
+}
 
 TVertexBoneWeightDynArray RandomLinks(std::mt19937& random) {
     TVertexBoneWeightDynArray links(random() % 4);
@@ -57,7 +59,8 @@ TEST(SkinnedVertexIndex, AnswersAsTheLinearSearch) {
             // Vertices added behind the index's back are found too.
             if (k % 500 == 499) {
                 const TXyz extra = RandomVector(random);
-                ASSERT_EQ(indexed.FindOrAddSkinnedVertex(2, extra, extra), linear.FindOrAddSkinnedVertex(2, extra, extra));
+                ASSERT_EQ(indexed.FindOrAddSkinnedVertex(2, extra, extra),
+                          linear.FindOrAddSkinnedVertex(2, extra, extra));
             }
         }
         ASSERT_EQ(indexed.VertexPositions.Count(), linear.VertexPositions.Count());

@@ -24,10 +24,23 @@ TSharedResources& Shared() {
 void CreateShared(TSharedResources& shared) {
     shared.display = XOpenDisplay(nullptr);
     if (shared.display == nullptr) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
-                              GLX_BLUE_SIZE,     8,               GLX_ALPHA_SIZE,  8,
-                              GLX_DEPTH_SIZE,    16,              GLX_DOUBLEBUFFER, True, None};
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_ALPHA_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              16,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
     // Double-buffered, so that drawing stays in the back buffer that glReadPixels reads:
     // the software rasteriser fails to copy a single-buffered pbuffer to the X server.
     int count = 0;
@@ -90,8 +103,8 @@ GLenum TakeGLError() {
 }
 
 std::string ToString(const TRgba& pixel) {
-    return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) +
-           ", " + std::to_string(pixel[3]) + ")";
+    return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ", " +
+           std::to_string(pixel[3]) + ")";
 }
 
 }  // namespace kzmv::testing

@@ -89,7 +89,7 @@ QApplication* SceneViewerTest::app_ = nullptr;
 
 TEST_F(SceneViewerTest, EmptySceneIsBlueWithTheBannerOnTop) {
     // A 4 x 2 picture, bottom row first: red, black, green, black / black, white, black, yellow.
-    TTextureImage picture{4, 2, {255, 0, 0, 9,   0, 0, 0, 9,   0, 255, 0, 9, 0,   0,   0, 9,
+    TTextureImage picture{4, 2, {255, 0, 0, 9, 0,   0,   0,   9, 0, 255, 0, 9, 0,   0,   0, 9,
                                  0,   0, 0, 9, 255, 255, 255, 9, 0, 0,   0, 9, 255, 255, 0, 9}};
     auto& sprite = scene.Objects().AddChild(std::make_unique<THUDSprite>());
     sprite.SetImage(picture);
@@ -233,12 +233,9 @@ TEST(GridSampling, CountsTheSamplesFromMinToMax) {
         float last;
     };
     const Case cases[] = {
-        {"-12 to 12 step 4", {-12, 12, 4}, 7, 12},
-        {"-20 to 20 step 4", {-20, 20, 4}, 11, 20},
-        {"max between samples", {0, 10, 4}, 3, 8},
-        {"tenths reach the end", {0, 1, 0.1f}, 11, 1},
-        {"no step: min only", {-3, 3, 0}, 1, -3},
-        {"negative step: min only", {-3, 3, -1}, 1, -3},
+        {"-12 to 12 step 4", {-12, 12, 4}, 7, 12},     {"-20 to 20 step 4", {-20, 20, 4}, 11, 20},
+        {"max between samples", {0, 10, 4}, 3, 8},     {"tenths reach the end", {0, 1, 0.1f}, 11, 1},
+        {"no step: min only", {-3, 3, 0}, 1, -3},      {"negative step: min only", {-3, 3, -1}, 1, -3},
         {"max below min: min only", {3, -3, 1}, 1, 3},
     };
     for (const Case& c : cases) {
@@ -326,8 +323,7 @@ TEST_F(SceneViewerTest, MouseInputReachesTheHooks) {
     QMouseEvent shiftMove(QEvent::MouseMove, QPointF(3, 9), QPointF(3, 9), Qt::NoButton, Qt::NoButton,
                           Qt::ShiftModifier);
     QApplication::sendEvent(widget.get(), &shiftMove);
-    QMouseEvent plainMove(QEvent::MouseMove, QPointF(4, 9), QPointF(4, 9), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
+    QMouseEvent plainMove(QEvent::MouseMove, QPointF(4, 9), QPointF(4, 9), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget.get(), &plainMove);
     QMouseEvent dragMove(QEvent::MouseMove, QPointF(6, 2), QPointF(6, 2), Qt::NoButton, Qt::LeftButton,
                          Qt::AltModifier);

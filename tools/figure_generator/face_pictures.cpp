@@ -17,133 +17,139 @@ constexpr double kLeftEye = 21, kRightEye = 106, kEyeRow = 50;
 
 // Background that depends on the row only: a gradient with faint scan lines.
 void screenBackground(QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    const int shade = y % 4 == 3 ? 6 : 0;
-    const QColor c(18 + y / 12 + shade, 26 + y / 8 + shade, 52 + y / 5 + shade);
-    for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, c);
-  }
+    for (int y = 0; y < image.height(); ++y) {
+        const int shade = y % 4 == 3 ? 6 : 0;
+        const QColor c(18 + y / 12 + shade, 26 + y / 8 + shade, 52 + y / 5 + shade);
+        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, c);
+    }
 }
 
 QPen glowPen(double width) { return QPen(kGlow, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 void roundEye(QPainter& p, double cx) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(kGlow);
-  p.drawEllipse(QPointF(cx, kEyeRow), 11, 14);
-  p.setBrush(kHighlight);
-  p.drawEllipse(QPointF(cx - 4, kEyeRow - 6), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGlow);
+    p.drawEllipse(QPointF(cx, kEyeRow), 11, 14);
+    p.setBrush(kHighlight);
+    p.drawEllipse(QPointF(cx - 4, kEyeRow - 6), 4, 4);
 }
 
 void happyEye(QPainter& p, double cx) {
-  QPainterPath arc;
-  arc.moveTo(cx - 12, kEyeRow + 4);
-  arc.quadTo(cx, kEyeRow - 18, cx + 12, kEyeRow + 4);
-  p.setPen(glowPen(6));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(arc);
+    QPainterPath arc;
+    arc.moveTo(cx - 12, kEyeRow + 4);
+    arc.quadTo(cx, kEyeRow - 18, cx + 12, kEyeRow + 4);
+    p.setPen(glowPen(6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
 }
 
 void sleepyEye(QPainter& p, double cx) {
-  QPainterPath lid;
-  lid.moveTo(cx - 12, kEyeRow);
-  lid.quadTo(cx, kEyeRow + 10, cx + 12, kEyeRow);
-  p.setPen(glowPen(5));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(lid);
+    QPainterPath lid;
+    lid.moveTo(cx - 12, kEyeRow);
+    lid.quadTo(cx, kEyeRow + 10, cx + 12, kEyeRow);
+    p.setPen(glowPen(5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(lid);
 }
 
 void surprisedEye(QPainter& p, double cx) {
-  p.setPen(glowPen(4));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QPointF(cx, kEyeRow), 13, 15);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kHighlight);
-  p.drawEllipse(QPointF(cx, kEyeRow), 4, 4);
+    p.setPen(glowPen(4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(cx, kEyeRow), 13, 15);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kHighlight);
+    p.drawEllipse(QPointF(cx, kEyeRow), 4, 4);
 }
 
 void blush(QPainter& p) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(kBlush.red(), kBlush.green(), kBlush.blue(), 150));
-  p.drawEllipse(QPointF(kLeftEye + 2, 82), 9, 5);
-  p.drawEllipse(QPointF(kRightEye - 2, 82), 9, 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(kBlush.red(), kBlush.green(), kBlush.blue(), 150));
+    p.drawEllipse(QPointF(kLeftEye + 2, 82), 9, 5);
+    p.drawEllipse(QPointF(kRightEye - 2, 82), 9, 5);
 }
 
 void eyes(QPainter& p, int expression) {
-  switch (expression) {
-    case 1: roundEye(p, kLeftEye), roundEye(p, kRightEye); break;
-    case 2: happyEye(p, kLeftEye), happyEye(p, kRightEye); blush(p); break;
-    case 3: sleepyEye(p, kLeftEye), sleepyEye(p, kRightEye); break;
-    case 4: surprisedEye(p, kLeftEye), surprisedEye(p, kRightEye); break;
-    default: roundEye(p, kLeftEye), happyEye(p, kRightEye); blush(p); break;  // a wink
-  }
+    switch (expression) {
+        case 1: roundEye(p, kLeftEye), roundEye(p, kRightEye); break;
+        case 2:
+            happyEye(p, kLeftEye), happyEye(p, kRightEye);
+            blush(p);
+            break;
+        case 3: sleepyEye(p, kLeftEye), sleepyEye(p, kRightEye); break;
+        case 4: surprisedEye(p, kLeftEye), surprisedEye(p, kRightEye); break;
+        default:
+            roundEye(p, kLeftEye), happyEye(p, kRightEye);
+            blush(p);
+            break;  // a wink
+    }
 }
 
 void mouth(QPainter& p, int shape) {
-  constexpr double cx = 63.5, row = 94;
-  QPainterPath path;
-  switch (shape) {
-    case 1:  // smile
-      path.moveTo(cx - 15, row - 5);
-      path.quadTo(cx, row + 14, cx + 15, row - 5);
-      p.setPen(glowPen(5));
-      p.setBrush(Qt::NoBrush);
-      p.drawPath(path);
-      return;
-    case 2:  // "o"
-      p.setPen(glowPen(5));
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(QPointF(cx, row + 2), 8, 10);
-      return;
-    case 3:  // straight
-      p.setPen(glowPen(5));
-      p.drawLine(QPointF(cx - 13, row + 2), QPointF(cx + 13, row + 2));
-      return;
-    case 4:  // wide open grin with a tongue
-      path.moveTo(cx - 18, row - 6);
-      path.lineTo(cx + 18, row - 6);
-      path.quadTo(cx + 17, row + 16, cx, row + 16);
-      path.quadTo(cx - 17, row + 16, cx - 18, row - 6);
-      p.setPen(Qt::NoPen);
-      p.setBrush(kGlow);
-      p.drawPath(path);
-      p.setBrush(kBlush);
-      p.drawEllipse(QPointF(cx, row + 10), 8, 5);
-      return;
-    default:  // cat mouth "w"
-      path.moveTo(cx - 16, row - 2);
-      path.quadTo(cx - 8, row + 12, cx, row);
-      path.quadTo(cx + 8, row + 12, cx + 16, row - 2);
-      p.setPen(glowPen(5));
-      p.setBrush(Qt::NoBrush);
-      p.drawPath(path);
-      return;
-  }
+    constexpr double cx = 63.5, row = 94;
+    QPainterPath path;
+    switch (shape) {
+        case 1:  // smile
+            path.moveTo(cx - 15, row - 5);
+            path.quadTo(cx, row + 14, cx + 15, row - 5);
+            p.setPen(glowPen(5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            return;
+        case 2:  // "o"
+            p.setPen(glowPen(5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(cx, row + 2), 8, 10);
+            return;
+        case 3:  // straight
+            p.setPen(glowPen(5));
+            p.drawLine(QPointF(cx - 13, row + 2), QPointF(cx + 13, row + 2));
+            return;
+        case 4:  // wide open grin with a tongue
+            path.moveTo(cx - 18, row - 6);
+            path.lineTo(cx + 18, row - 6);
+            path.quadTo(cx + 17, row + 16, cx, row + 16);
+            path.quadTo(cx - 17, row + 16, cx - 18, row - 6);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGlow);
+            p.drawPath(path);
+            p.setBrush(kBlush);
+            p.drawEllipse(QPointF(cx, row + 10), 8, 5);
+            return;
+        default:  // cat mouth "w"
+            path.moveTo(cx - 16, row - 2);
+            path.quadTo(cx - 8, row + 12, cx, row);
+            path.quadTo(cx + 8, row + 12, cx + 16, row - 2);
+            p.setPen(glowPen(5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            return;
+    }
 }
 
 }  // namespace
 
 QImage facePicture(int n) {
-  QImage image(128, 128, QImage::Format_RGB32);
-  image.setDotsPerMeterX(3780);
-  image.setDotsPerMeterY(3780);
-  screenBackground(image);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  // Eyes only outside the strip, the mouth only inside it.
-  p.setClipRegion(QRegion(0, 0, 41, 128) + QRegion(86, 0, 42, 128));
-  eyes(p, n);
-  p.setClipRect(41, 0, 45, 127);
-  mouth(p, n);
-  return image;
+    QImage image(128, 128, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    screenBackground(image);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Eyes only outside the strip, the mouth only inside it.
+    p.setClipRegion(QRegion(0, 0, 41, 128) + QRegion(86, 0, 42, 128));
+    eyes(p, n);
+    p.setClipRect(41, 0, 45, 127);
+    mouth(p, n);
+    return image;
 }
 
 QImage composedFace(int base, int strip) {
-  QImage face(128, 128, QImage::Format_RGB32);
-  face.fill(Qt::white);
-  QPainter p(&face);
-  p.drawImage(QRect(0, 0, 127, 127), facePicture(base), QRect(0, 0, 127, 127));
-  p.drawImage(QRect(41, 0, 45, 127), facePicture(strip), QRect(41, 0, 45, 127));
-  return face;
+    QImage face(128, 128, QImage::Format_RGB32);
+    face.fill(Qt::white);
+    QPainter p(&face);
+    p.drawImage(QRect(0, 0, 127, 127), facePicture(base), QRect(0, 0, 127, 127));
+    p.drawImage(QRect(41, 0, 45, 127), facePicture(strip), QRect(41, 0, 45, 127));
+    return face;
 }
 
 }  // namespace figure

@@ -12,8 +12,8 @@
 namespace figure {
 
 struct RunPlan {
-  const char* material;
-  int triangles;
+    const char* material;
+    int triangles;
 };
 
 // The seven runs in the order they are written, with their triangle counts.
@@ -29,9 +29,8 @@ inline constexpr std::array<RunPlan, 7> kRunPlan{{
 
 // Bones that carry geometry.
 namespace bone {
-inline constexpr int kLowerBody = 2, kLeftThigh = 5, kLeftShin = 6, kRightThigh = 10,
-                     kRightShin = 11, kUpperBody = 14, kLeftUpperArm = 16,
-                     kLeftForearm = 17, kRightUpperArm = 20, kRightForearm = 21, kHead = 25;
+inline constexpr int kLowerBody = 2, kLeftThigh = 5, kLeftShin = 6, kRightThigh = 10, kRightShin = 11, kUpperBody = 14,
+                     kLeftUpperArm = 16, kLeftForearm = 17, kRightUpperArm = 20, kRightForearm = 21, kHead = 25;
 }
 
 // Axes for lofts along +x, -x, +y, -y, +z and -z through `origin`.

@@ -10,8 +10,8 @@
 namespace figure {
 
 struct NamedPicture {
-  QString fileName;  // e.g. "bami101.bmp"
-  QImage image;      // opaque, 24-bit when saved
+    QString fileName;  // e.g. "bami101.bmp"
+    QImage image;      // opaque, 24-bit when saved
 };
 
 // "bami101.bmp" .. "bami106.bmp"; "bami103.bmp" shows face picture 1.

@@ -9,11 +9,11 @@
 namespace figure {
 
 struct BoneRow {
-  int id;
-  const char* name;
-  int parent;  // -1 for a top-level bone
-  std::array<double, 3> position;
-  std::array<double, 3> rotation;  // Euler angles in radians, x then y then z
+    int id;
+    const char* name;
+    int parent;  // -1 for a top-level bone
+    std::array<double, 3> position;
+    std::array<double, 3> rotation;  // Euler angles in radians, x then y then z
 };
 
 inline constexpr int kBoneCount = 27;
@@ -23,7 +23,7 @@ const std::array<BoneRow, kBoneCount>& boneTable();
 
 // Row-vector affine matrix: p' = p * M, translation in row 3.
 struct Mat44 {
-  double m[4][4];
+    double m[4][4];
 };
 
 Mat44 multiply(const Mat44& a, const Mat44& b);

@@ -10,17 +10,17 @@ namespace figure {
 
 // "%.Nf": fixed notation, correctly rounded, "." as the separator.
 inline std::string fixed(double value, int decimals) {
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed, decimals);
-  return std::string(buffer.data(), result.ptr);
+    std::array<char, 64> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
 }
 
 // "%3d": right-aligned in at least three characters.
 inline std::string padded(int value) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
-  return digits;
+    std::string digits = std::to_string(value);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
+    return digits;
 }
 
 }  // namespace figure

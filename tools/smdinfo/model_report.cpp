@@ -65,9 +65,9 @@ std::string TextReport(TActor& actor, const TMaterialLibrary& library, const std
     for (int m = 0; m < library.Materials.Count(); ++m) {
         const TTexture& texture = library.Materials[m].Material.Texture;
         line("  \"" + library.Materials[m].Name() + "\"" +
-             (texture.Image().Empty() ? std::string(" (no picture)")
-                                      : " " + std::to_string(texture.Image().Width) + " x " +
-                                            std::to_string(texture.Image().Height)));
+             (texture.Image().Empty()
+                  ? std::string(" (no picture)")
+                  : " " + std::to_string(texture.Image().Width) + " x " + std::to_string(texture.Image().Height)));
     }
 
     line("animations: " + std::to_string(actor.Animations().Count()));

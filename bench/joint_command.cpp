@@ -2,17 +2,19 @@
 // drop its local matrices and recompute every pose matrix down the bone tree.
 #include <benchmark/benchmark.h>
 
-#include "bench/figure_skeleton.h"
+#include "bench/figure.h"
 
 namespace {
 
 using namespace kzmv;
-using kzmv::bench::BuildFigureSkeleton;
+using kzmv::bench::LoadFigure;
 using kzmv::bench::TurnBoneAboutX;
 
 void BM_JointCommand(benchmark::State& state) {
+    // The figure's skeleton without its mesh: the edit deforms nothing, and the pose update
+    // below is the benchmark's own.
     TSkeleton skeleton;
-    BuildFigureSkeleton(skeleton);
+    skeleton.CopyFrom(LoadFigure()->Skeleton());
     skeleton.RootBoneList.UpdatePoseMatrices();
     constexpr int bone = 19;  // motor 2 turns this bone about x
     float angle = 0;

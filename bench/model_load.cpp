@@ -7,23 +7,16 @@
 #include <span>
 #include <string>
 
+#include "bench/figure.h"
+#include "core/streams.h"
 #include "meshes/actor.h"
 #include "model_files/model_formats.h"
 #include "platform/scene/materials.h"
-#include "platform/streams.h"
 
 namespace kzmv {
 namespace {
 
-const std::string& FigureText() {
-    static const std::string text = [] {
-        // The build hands the compiler this file's full path; the text lies beside bench/.
-        const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "belmori.smd";
-        TFileStream file(path.string(), TFileMode::fmOpenRead);
-        return file.ReadToEnd();
-    }();
-    return text;
-}
+using bench::FigureText;
 
 // The figure's text with its triangle list written `times` times over.
 std::string RepeatedTriangles(int times) {

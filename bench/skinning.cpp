@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/figure_skeleton.h"
+#include "bench/figure.h"
 #include "meshes/base_mesh.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "meshes/skinned_vertex_index.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace kzmv;
-using kzmv::bench::BuildFigureSkeleton;
+using kzmv::bench::LoadFigure;
 using kzmv::bench::TurnBoneAboutX;
 
 // The bones the figure's vertices name.
@@ -39,7 +39,7 @@ TXyz RandomUnit(std::mt19937& random) {
 // groups its triangles; further influences take the next skinned bones, weights adding to 1.
 std::unique_ptr<TBaseMesh> BuildSkinnedFigure(int influences) {
     auto mesh = std::make_unique<TBaseMesh>();
-    BuildFigureSkeleton(mesh->Skeleton());
+    mesh->Skeleton().CopyFrom(LoadFigure()->Skeleton());
     auto& skinned = mesh->MeshObjects().Add<TSkeletonMeshObject>();
     std::mt19937 random(7);
     std::uniform_int_distribution<int> runLength(10, 400);
@@ -63,7 +63,7 @@ std::unique_ptr<TBaseMesh> BuildSkinnedFigure(int influences) {
     }
     mesh->Skeleton().ActiveFrame();
     mesh->Skeleton().RootBoneList.UpdatePoseMatrices();
-    skinned.BuildBindSpaceMeshes();
+    skinned.BuildBindSpaceMeshes(mesh->Skeleton());
     return mesh;
 }
 
@@ -77,7 +77,6 @@ void BM_JointCommand(benchmark::State& state) {
     for (auto _ : state) {
         angle = angle > 3 ? -3 : angle + 0.01f;
         TurnBoneAboutX(skeleton, bone, angle);
-        skeleton.DeformMeshes(true);
         benchmark::DoNotOptimize(skinned.VertexPositions.Data());
         benchmark::ClobberMemory();
     }

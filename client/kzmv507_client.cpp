@@ -1,4 +1,4 @@
-#include "kzmv507_client.h"
+#include "client/kzmv507_client.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -65,7 +65,7 @@ FigureClient::FigureClient(const std::string& displayName) {
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (display == nullptr) return;
     XSetErrorHandler(IgnoreXErrors);
-    connection_ = std::make_unique<Connection>(Connection{display, XInternAtom(display, "_WINDOW_MESSAGE", False)});
+    connection_ = std::make_unique<Connection>(Connection{display, XInternAtom(display, WindowMessageAtom, False)});
 }
 
 FigureClient::~FigureClient() {
@@ -93,10 +93,10 @@ bool FigureClient::SendMessage(std::int32_t number, std::int32_t param1, std::in
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
     event.xclient.message_type = connection_->messageAtom;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = number;
-    event.xclient.data.l[1] = param1;
-    event.xclient.data.l[2] = param2;
+    event.xclient.format = WindowMessageFormat;
+    event.xclient.data.l[MessageNumberSlot] = number;
+    event.xclient.data.l[FirstParameterSlot] = param1;
+    event.xclient.data.l[SecondParameterSlot] = param2;
     return XSendEvent(connection_->display, window_, False, NoEventMask, &event) != 0;
 }
 

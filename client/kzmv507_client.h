@@ -18,10 +18,9 @@
 #include <memory>
 #include <string>
 
-namespace kzmv507 {
+#include "protocol/kzmv507_protocol.h"
 
-inline constexpr std::int32_t MotorCommandMessage = 0x1401;
-inline constexpr const char* FigureWindowClass = "TFormKZMV507";
+namespace kzmv507 {
 
 class FigureClient {
 public:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kzmv507_client.h"
+#include "client/kzmv507_client.h"
 
 namespace {
 
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     if (windowId != 0) {
         figure.UseWindow(windowId);
     } else if (!figure.FindWindow(std::chrono::milliseconds(static_cast<long long>(waitSeconds * 1000)))) {
-        return Fail(ExitNoWindow, "no figure window (class TFormKZMV507) on the display");
+        return Fail(ExitNoWindow,
+                    std::string("no figure window (class ") + kzmv507::FigureWindowClass + ") on the display");
     }
 
     if (!fromInput) {

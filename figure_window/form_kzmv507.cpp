@@ -1,10 +1,7 @@
 // The figure window's components and their stored settings, and its start-up.
 #include "figure_window/form_kzmv507.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "platform/executable_folder.h"
 #include "platform/forms/application.h"
 #include "platform/resources.h"
 #include "platform/scene/picture_files.h"
@@ -31,7 +28,8 @@ private:
     TFormKZMV507& form_;
 };
 
-TFormKZMV507::TFormKZMV507() : TForm("TFormKZMV507"), motorTargets_(std::make_unique<TFormMotorTargets>(*this)) {
+TFormKZMV507::TFormKZMV507()
+    : TForm(kzmv507::FigureWindowClass), motorTargets_(std::make_unique<TFormMotorTargets>(*this)) {
     CreateComponents();
     CreateScene();
     // Settings first, handlers after: applying a stored setting calls no handler.
@@ -202,18 +200,6 @@ void TFormKZMV507::StepClock() {
     Cadencer1->Step();
     TApplication::Instance().Post([this] { StepClock(); });
 }
-
-namespace {
-
-// The folder of the running executable, up to and including its last separator.
-void ChangeToExecutableFolder() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    std::filesystem::current_path(executable.parent_path(), error);  // a failure is silent
-}
-
-}  // namespace
 
 void TFormKZMV507::FormCreate() {
     ChangeToExecutableFolder();

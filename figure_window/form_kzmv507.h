@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "figure_window/motor_channel.h"
+#include "figure_window/motor_channel/motor_channel.h"
 #include "meshes/actor.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

@@ -28,17 +28,6 @@ void TFormKZMV507::Timer1Timer() {
 
 void TFormKZMV507::Cadencer1Progress() { Scene1->SignalChange(); }
 
-namespace {
-
-// The inspector works on entry k of the active frame's rotations only when that entry
-// exists; a number outside the list reads nothing and writes nothing.
-bool HasRotationEntry(TSkeleton& skeleton, int k) {
-    if (!skeleton.HasActiveFrame() && skeleton.StoredFrames.Count() == 0) return false;
-    return k >= 0 && k < skeleton.ActiveFrame().RotationList.Count();
-}
-
-}  // namespace
-
 void TFormKZMV507::SpinEdit1Change() {
     if (SpinEdit1->Text().empty()) return;
     const int k = SpinEdit1->Value();
@@ -51,7 +40,9 @@ void TFormKZMV507::SpinEdit1Change() {
         bone = nullptr;
     }
     Label2->SetCaption(bone != nullptr ? bone->Name : std::string());
-    if (!HasRotationEntry(skeleton, k)) return;
+    // The inspector works on entry k of the active frame's rotations only when that entry
+    // exists; a number outside the list reads nothing and writes nothing.
+    if (!skeleton.ActiveFrameHoldsRotation(k)) return;
     const TXyz r = skeleton.ActiveFrame().RotationList.ItemAt(k);
     Edit2->SetText(FormatFloatUser("0.00", r.x));
     Edit3->SetText(FormatFloatUser("0.00", r.y));
@@ -65,11 +56,8 @@ void TFormKZMV507::Button1Click() {
     const TXyz r{static_cast<float>(StrToFloatUser(Edit2->Text())), static_cast<float>(StrToFloatUser(Edit3->Text())),
                  static_cast<float>(StrToFloatUser(Edit4->Text()))};
     // Like the joint commands, the write waits for a figure that has loaded whole.
-    if (!figureLoaded_ || !HasRotationEntry(skeleton, k)) return;
-    TSkeletonFrame& frame = skeleton.ActiveFrame();
-    frame.RotationList.StoreAt(k, r);
-    frame.InvalidateLocalMatrices();
-    skeleton.DeformMeshes(true);
+    if (!figureLoaded_ || !skeleton.ActiveFrameHoldsRotation(k)) return;
+    skeleton.SetActiveRotation(k, r);
 }
 
 void TFormKZMV507::CheckBox1Click() { Actor1->SetOverlaySkeleton(CheckBox1->Checked()); }

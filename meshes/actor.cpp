@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/exceptions.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 #include "skeleton/skeleton.h"
 
 namespace kzmv {

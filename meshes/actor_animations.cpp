@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/exceptions.h"
 #include "meshes/actor.h"
-#include "platform/exceptions.h"
 #include "skeleton/skeleton.h"
 
 namespace kzmv {

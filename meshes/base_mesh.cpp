@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/exceptions.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "meshes/vector_files.h"
-#include "platform/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/materials.h"
 #include "platform/scene/render_context.h"
@@ -17,6 +17,7 @@ namespace kzmv {
 TBaseMesh::TBaseMesh()
     : meshObjects_(std::make_unique<TMeshObjectList>()), skeleton_(std::make_unique<TSkeleton>(this)) {
     meshObjects_->Owner = this;
+    meshObjects_->SkinningSkeleton = skeleton_.get();
 }
 
 TBaseMesh::~TBaseMesh() {
@@ -241,7 +242,7 @@ int TBaseMesh::MeshObjectCount() const { return meshObjects_->Count(); }
 void TBaseMesh::ApplyActiveFrameToSkinnedMeshes(bool normalize) {
     for (int i = 0; i < meshObjects_->Count(); ++i)
         if (auto* skinned = dynamic_cast<TSkeletonMeshObject*>(&(*meshObjects_)[i]))
-            skinned->ApplyActiveFrame(normalize);
+            skinned->ApplyActiveFrame(*skeleton_, normalize);
 }
 
 // ---- copying ----------------------------------------------------------------------------

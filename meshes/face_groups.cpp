@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/exceptions.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 
 namespace kzmv {
 namespace {

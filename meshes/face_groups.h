@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "skeleton/persistent_classes.h"
-#include "skeleton/vector_lists.h"
+#include "core/persistent_classes.h"
+#include "core/vector_lists.h"
 
 namespace kzmv {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/exceptions.h"
 #include "meshes/face_groups.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 
 namespace kzmv {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "core/exceptions.h"
 #include "meshes/face_groups.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/materials.h"
 #include "platform/scene/render_context.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/materials.h"
 
 namespace kzmv {

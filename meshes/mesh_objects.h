@@ -5,14 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "core/persistent_classes.h"
+#include "core/vector_lists.h"
 #include "meshes/face_groups.h"
-#include "skeleton/persistent_classes.h"
-#include "skeleton/vector_lists.h"
 
 namespace kzmv {
 
 class TBaseMesh;
 class TMaterialLibrary;
+class TSkeleton;
 class TMeshObjectList;
 class TMeshMorphTargetList;
 
@@ -155,9 +156,11 @@ class TMeshObjectList : public TPersistentObjectList {
     KZMV_PERSISTENT_CLASS(TMeshObjectList)
 public:
     TMeshObjectList() = default;
-    explicit TMeshObjectList(TBaseMesh* owner) : Owner(owner) {}
 
     TBaseMesh* Owner = nullptr;
+    // The skeleton the skinned items follow (the owner's), handed down so that they need not
+    // reach up for it.
+    TSkeleton* SkinningSkeleton = nullptr;
 
     // Unchecked.
     TMeshObject& operator[](int index) const { return static_cast<TMeshObject&>(*Items(index)); }

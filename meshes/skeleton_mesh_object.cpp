@@ -7,8 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "meshes/base_mesh.h"
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "skeleton/skeleton.h"
 
 namespace kzmv {
@@ -124,11 +123,6 @@ int TSkeletonMeshObject::FindOrAddSkinnedVertex(const TVertexBoneWeightDynArray&
 
 // ---- bind space and deformation ---------------------------------------------------------
 
-TSkeleton& TSkeletonMeshObject::OwnerSkeleton() const {
-    Assert(Owner != nullptr && Owner->Owner != nullptr);
-    return Owner->Owner->Skeleton();
-}
-
 namespace {
 
 // A bone that cannot be found has no pose; its vertices are taken as they stand (the
@@ -178,9 +172,8 @@ TBindInverse InverseFor(TSkeleton& skeleton, int nodeId) {
 
 }  // namespace
 
-void TSkeletonMeshObject::BuildBindSpaceMeshes() {
+void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
     bindSpaceMeshes_.clear();
-    TSkeleton& skeleton = OwnerSkeleton();
     const int vertices = std::min(VertexPositions.Count(), weightedVertexCount_);
     for (int slot = 0; slot < influencesPerVertex_; ++slot) {
         auto mesh = std::make_unique<TBaseMeshObject>();
@@ -203,9 +196,8 @@ void TSkeletonMeshObject::BuildBindSpaceMeshes() {
     }
 }
 
-void TSkeletonMeshObject::ApplyActiveFrame(bool normalize) {
+void TSkeletonMeshObject::ApplyActiveFrame(TSkeleton& skeleton, bool normalize) {
     if (bindSpaceMeshes_.empty()) ThrowListIndexError(0);
-    TSkeleton& skeleton = OwnerSkeleton();
     if (influencesPerVertex_ == 1)
         ApplySingleInfluence(skeleton, normalize);
     else
@@ -332,7 +324,8 @@ void TSkeletonMeshObject::Empty() {
 
 void TSkeletonMeshObject::PrepareAfterRead() {
     TMorphableMeshObject::PrepareAfterRead();
-    BuildBindSpaceMeshes();
+    Assert(Owner != nullptr && Owner->SkinningSkeleton != nullptr);
+    BuildBindSpaceMeshes(*Owner->SkinningSkeleton);
 }
 
 void TSkeletonMeshObject::StoreTo(TBinaryWriter& writer) const {

@@ -1,5 +1,5 @@
 #pragma once
-// A mesh object whose vertices follow the bones of its base mesh's skeleton. Each vertex is
+// A mesh object whose vertices follow the bones of a skeleton (its base mesh's, given to it). Each vertex is
 // bound to bones with weights; its position and normal are kept once in the space of each
 // bone (the bind-space meshes) and carried back into model space whenever the pose changes.
 #include <cstdint>
@@ -62,23 +62,22 @@ public:
     int AddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
     int AddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
-    // Expresses every vertex in the space of each of its bones, from the pose matrices as
-    // they stand (the bind pose).
-    void BuildBindSpaceMeshes();
+    // Expresses every vertex in the space of each of its bones, from the skeleton's pose
+    // matrices as they stand (the bind pose).
+    void BuildBindSpaceMeshes(TSkeleton& skeleton);
     int BindSpaceMeshCount() const { return static_cast<int>(bindSpaceMeshes_.size()); }
     const TBaseMeshObject& BindSpaceMesh(int slot) const { return *bindSpaceMeshes_[slot]; }
-    // Rewrites positions and normals from the bind-space meshes and the present pose
-    // matrices; normalize asks for unit normals.
-    void ApplyActiveFrame(bool normalize);
+    // Rewrites positions and normals from the bind-space meshes and the skeleton's present
+    // pose matrices; normalize asks for unit normals.
+    void ApplyActiveFrame(TSkeleton& skeleton, bool normalize);
 
     void Empty() override;
+    // Builds the bind-space meshes from the skeleton the owning list skins with, if any.
     void PrepareAfterRead() override;
     void StoreTo(TBinaryWriter& writer) const override;
     void RestoreFrom(TBinaryReader& reader) override;
 
 private:
-    // The skeleton of the base mesh that owns the list holding this object.
-    TSkeleton& OwnerSkeleton() const;
     void Reallocate(int rows, int influences);
     bool RowMatches(int row, const TVertexBoneWeightDynArray& influences) const;
     int AppendPositionAndNormal(const TXyz& position, const TXyz& normal);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/streams.h"
+#include "core/streams.h"
 
 namespace kzmv {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "meshes/actor.h"
 #include "meshes/face_groups.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "meshes/skinned_vertex_index.h"
 #include "model_files/smd_text.h"
 #include "model_files/smd_vector_file.h"
-#include "platform/exceptions.h"
 #include "platform/scene/materials.h"
 
 namespace kzmv {
@@ -62,7 +62,7 @@ public:
         ++line_;
         ReadTriangles();
         owner_.Skeleton().RootBoneList.UpdatePoseMatrices();
-        mesh_->BuildBindSpaceMeshes();
+        mesh_->BuildBindSpaceMeshes(owner_.Skeleton());
     }
 
 private:

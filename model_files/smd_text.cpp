@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/streams.h"
+#include "core/streams.h"
 
 namespace kzmv {
 

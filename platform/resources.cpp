@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/streams.h"
+#include "core/streams.h"
 
 namespace kzmv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 
@@ -86,6 +86,21 @@ TSkeletonFrame& TSkeleton::ActiveFrame() {
             StoredFrames.Count() > 0 ? DuplicateOf(*StoredFrames.FrameAt(0)) : std::make_unique<TSkeletonFrame>();
     }
     return *activeFrame_;
+}
+
+bool TSkeleton::ActiveFrameHoldsRotation(int index) const {
+    const TSkeletonFrame* frame = activeFrame_               ? activeFrame_.get()
+                                  : StoredFrames.Count() > 0 ? StoredFrames.FrameAt(0)
+                                                             : nullptr;
+    return frame != nullptr && index >= 0 && index < frame->RotationList.Count();
+}
+
+void TSkeleton::SetActiveRotation(int index, const TXyz& rotation) {
+    Assert(ActiveFrameHoldsRotation(index));
+    TSkeletonFrame& frame = ActiveFrame();
+    frame.RotationList.StoreAt(index, rotation);
+    frame.InvalidateLocalMatrices();
+    DeformMeshes(true);
 }
 
 void TSkeleton::ActivateStoredFrame(const TSkeletonFrame& frame) {

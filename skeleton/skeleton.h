@@ -89,6 +89,13 @@ public:
     // gets an empty active frame.
     TSkeletonFrame& ActiveFrame();
     bool HasActiveFrame() const { return activeFrame_ != nullptr; }
+    // Whether the active frame holds rotation entry `index`; before the active frame exists,
+    // stored frame 0 answers for it (the active frame starts as its copy). Makes nothing.
+    bool ActiveFrameHoldsRotation(int index) const;
+    // The one edit of a pose: rotation entry `index` of the active frame becomes `rotation`
+    // (radians), the frame's cached local matrices are dropped and the meshes deformed with
+    // unit normals. The entry must exist (ActiveFrameHoldsRotation).
+    void SetActiveRotation(int index, const TXyz& rotation);
     void ActivateStoredFrame(const TSkeletonFrame& frame);
     // Frame indices are checked; a failed blend leaves the active frame unchanged.
     void BlendFramesIntoActive(int index1, int index2, float t);

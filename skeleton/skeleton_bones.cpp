@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "skeleton/skeleton.h"
 
 namespace kzmv {

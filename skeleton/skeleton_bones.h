@@ -3,8 +3,8 @@
 // top-level bones. PoseMatrix maps a point in a bone's space to model space.
 #include <string>
 
-#include "skeleton/persistent_classes.h"
-#include "skeleton/vector_geometry.h"
+#include "core/persistent_classes.h"
+#include "core/vector_geometry.h"
 
 namespace kzmv {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 

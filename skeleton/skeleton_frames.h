@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "skeleton/persistent_classes.h"
-#include "skeleton/vector_lists.h"
+#include "core/persistent_classes.h"
+#include "core/vector_lists.h"
 
 namespace kzmv {
 

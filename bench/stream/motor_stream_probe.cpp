@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "kzmv507_client.h"
+#include "client/kzmv507_client.h"
 
 namespace {
 

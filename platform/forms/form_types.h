@@ -2,9 +2,10 @@
 // Plain values shared by the window-framework layer and the code that uses it. Nothing here
 // depends on the window system underneath.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/input_events.h"
 
 namespace kzmv {
 
@@ -47,25 +48,5 @@ struct TRgbPixels {
     int Height = 0;
     std::vector<std::uint8_t> Bytes;
 };
-
-// The modifier keys and mouse buttons held during a mouse event.
-enum class TShiftFlag : std::uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
-class TShiftState {
-public:
-    TShiftState() = default;
-    TShiftState(std::initializer_list<TShiftFlag> flags) {
-        for (TShiftFlag flag : flags) Include(flag);
-    }
-    void Include(TShiftFlag flag) { bits_ |= Bit(flag); }
-    bool Contains(TShiftFlag flag) const { return (bits_ & Bit(flag)) != 0; }
-    bool Empty() const { return bits_ == 0; }
-    bool operator==(const TShiftState&) const = default;
-
-private:
-    static std::uint8_t Bit(TShiftFlag flag) { return std::uint8_t(1u << unsigned(flag)); }
-    std::uint8_t bits_ = 0;
-};
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 }  // namespace kzmv

@@ -1,9 +1,9 @@
 #include "platform/scene/gl_capabilities.h"
 
-#include <GL/glx.h>
-
 #include <cstdio>
 #include <string_view>
+
+#include "platform/scene/gl_proc_address.h"
 
 namespace kzmv {
 namespace {
@@ -22,7 +22,7 @@ bool HasExtension(std::string_view extensions, std::string_view name) {
 
 template <class Function>
 Function ProcAddress(const char* name) {
-    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    return reinterpret_cast<Function>(GLProcAddress(name));
 }
 
 }  // namespace

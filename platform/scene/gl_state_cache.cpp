@@ -1,6 +1,6 @@
 #include "platform/scene/gl_state_cache.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 

@@ -1,6 +1,6 @@
 #include "platform/scene/materials.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/render_context.h"
 
 namespace kzmv {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 namespace kzmv {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/vector_geometry.h"
 #include "platform/components.h"
-#include "skeleton/vector_geometry.h"
 
 namespace kzmv {
 

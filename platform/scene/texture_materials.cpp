@@ -2,7 +2,7 @@
 // materials made from texture files.
 #include <filesystem>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/materials.h"
 #include "platform/scene/picture_files.h"
 

@@ -1,6 +1,6 @@
 #include "platform/viewer/hud_sprite.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/render_context.h"
 #include "platform/viewer/saved_enables.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/render_context.h"
 #include "platform/viewer/camera.h"
 #include "platform/viewer/hud_sprite.h"

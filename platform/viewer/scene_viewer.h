@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/components.h"
-#include "platform/forms/form_types.h"
+#include "platform/input_events.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/scene_objects.h"
 #include "platform/viewer/frame_rate_counter.h"

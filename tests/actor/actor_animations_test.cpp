@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/render_context.h"
 #include "skeleton/skeleton.h"
 #include "tests/actor/actor_fixture.h"

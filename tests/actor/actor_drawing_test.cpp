@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "core/exceptions.h"
 #include "meshes/actor.h"
-#include "platform/exceptions.h"
 #include "platform/scene/materials.h"
 #include "skeleton/skeleton.h"
 #include "tests/base_mesh/gl_mesh_helpers.h"

@@ -1,7 +1,7 @@
 // Frame setters, mode turns, the following frame, and the per-tick step of the actor.
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "tests/actor/actor_fixture.h"
 
 namespace kzmv {

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
+#include "core/exceptions.h"
 #include "meshes/actor.h"
 #include "meshes/vector_files.h"
-#include "platform/exceptions.h"
 
 namespace kzmv {
 namespace {

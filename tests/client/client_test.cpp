@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kzmv507_client.h"
+#include "client/kzmv507_client.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "kzmv507_client.h"
+#include "client/kzmv507_client.h"
 
 namespace kzmv::e2e {
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "core/exceptions.h"
 #include "forms_test_support.h"
-#include "platform/exceptions.h"
 #include "platform/forms/form.h"
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/viewer_host.h"
 

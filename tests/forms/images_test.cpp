@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/exceptions.h"
 #include "forms_test_support.h"
-#include "platform/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/images.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/exceptions.h"
 #include "forms_test_support.h"
-#include "platform/exceptions.h"
 #include "platform/forms/user_numbers.h"
 
 namespace {

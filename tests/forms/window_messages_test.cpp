@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "forms_test_support.h"
-#include "platform/exceptions.h"
 #include "platform/forms/form.h"
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>

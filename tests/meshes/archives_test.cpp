@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "core/exceptions.h"
+#include "core/streams.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
 #include "tests/meshes/mesh_fixtures.h"
 
 namespace kzmv {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/materials.h"
 #include "platform/scene/render_context.h"

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 #include "platform/scene/materials.h"
 #include "tests/meshes/mesh_fixtures.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/exceptions.h"
 #include "meshes/mesh_objects.h"
-#include "platform/exceptions.h"
 #include "tests/meshes/mesh_fixtures.h"
 
 namespace kzmv {

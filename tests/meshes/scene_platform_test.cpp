@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/materials.h"
 #include "platform/scene/render_context.h"

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "core/exceptions.h"
+#include "core/streams.h"
 #include "meshes/actor.h"
 #include "meshes/face_groups.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "model_files/model_formats.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
 
 namespace kzmv::smd_test {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/materials.h"
 #include "tiny_bitmap.h"
 

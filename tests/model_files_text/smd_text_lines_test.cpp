@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "model_files/smd_text.h"
-#include "platform/exceptions.h"
 
 namespace kzmv {
 namespace {

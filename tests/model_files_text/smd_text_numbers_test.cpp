@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
+#include "core/exceptions.h"
 #include "model_files/smd_text.h"
-#include "platform/exceptions.h"
 
 namespace kzmv {
 namespace {

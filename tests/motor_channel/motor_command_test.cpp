@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "figure_window/motor_channel.h"
+#include "core/exceptions.h"
+#include "figure_window/motor_channel/motor_channel.h"
 #include "motor_table_cases.h"
-#include "platform/exceptions.h"
 #include "skeleton/skeleton.h"
 
 namespace kzmv {

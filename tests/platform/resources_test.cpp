@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/resources.h"
 
 namespace kzmv {

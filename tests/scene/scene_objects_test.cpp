@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/scene/scene_objects.h"
 
 namespace kzmv {

@@ -42,7 +42,7 @@ TEST(SkinnedMeshBindSpace, HoldsEachVertexInItsBonesSpace) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());
     auto& skinned = AddSkinned(mesh, ThreeVertices);
-    skinned.BuildBindSpaceMeshes();
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
     ASSERT_EQ(skinned.BindSpaceMeshCount(), 1);
     const TBaseMeshObject& bind = skinned.BindSpaceMesh(0);
     ExpectXyzNear(bind.VertexPositions[0], {1, 0, 0});
@@ -58,7 +58,7 @@ TEST(SkinnedMeshDeformation, TheBindPoseGivesThePositionsAsRead) {
     vertices.push_back({1, {-7.5f, 12.25f, 30}, {0.6f, 0, 0.8f}});
     vertices.push_back({0, {100, -50, 0.125f}, {0, 0, -1}});
     auto& skinned = AddSkinned(mesh, vertices);
-    skinned.BuildBindSpaceMeshes();
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
     // Through DeformMeshes, which recomputes the same bind pose from the active frame.
     mesh.Skeleton().DeformMeshes(true);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -72,7 +72,7 @@ TEST(SkinnedMeshDeformation, TurningTheTopBoneCarriesItsChildsVertices) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());
     auto& skinned = AddSkinned(mesh, ThreeVertices);
-    skinned.BuildBindSpaceMeshes();
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
     // A without rotation: its x axis is model x, and B's origin is (1, 2, 3) + (2, 0, 0).
     TSkeletonFrame& frame = mesh.Skeleton().ActiveFrame();
     frame.RotationList.StoreAt(0, {0, 0, 0});
@@ -88,8 +88,8 @@ TEST(SkinnedMeshDeformation, AnExtraTranslationOfOneBoneMovesOnlyItsVertices) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());
     auto& skinned = AddSkinned(mesh, ThreeVertices);
-    skinned.BuildBindSpaceMeshes();
-    skinned.ApplyActiveFrame(true);
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
+    skinned.ApplyActiveFrame(mesh.Skeleton(), true);
     const std::vector<TXyz> before(skinned.VertexPositions.begin(), skinned.VertexPositions.end());
     const std::vector<TXyz> normalsBefore(skinned.VertexNormals.begin(), skinned.VertexNormals.end());
     // B's pose times a translation matrix: t added to its row 3.
@@ -98,7 +98,7 @@ TEST(SkinnedMeshDeformation, AnExtraTranslationOfOneBoneMovesOnlyItsVertices) {
     pose.m[3][0] += t.x;
     pose.m[3][1] += t.y;
     pose.m[3][2] += t.z;
-    skinned.ApplyActiveFrame(true);
+    skinned.ApplyActiveFrame(mesh.Skeleton(), true);
     ExpectXyzEq(skinned.VertexPositions[0], before[0]);
     for (int i = 1; i < 3; ++i) ExpectXyzNear(skinned.VertexPositions[i] - before[i], t);
     for (int i = 0; i < 3; ++i) ExpectXyzEq(skinned.VertexNormals[i], normalsBefore[i]);
@@ -120,8 +120,8 @@ TEST(SkinnedMeshDeformation, TwoHalfWeightsOnOneBoneEqualOneFullWeight) {
     full.FindOrAddSkinnedVertex(1, p, n);
     auto& halves = mesh.MeshObjects().Add<TSkeletonMeshObject>();
     halves.FindOrAddSkinnedVertex({{1, 0.5f}, {1, 0.5f}}, p, n);
-    full.BuildBindSpaceMeshes();
-    halves.BuildBindSpaceMeshes();
+    full.BuildBindSpaceMeshes(mesh.Skeleton());
+    halves.BuildBindSpaceMeshes(mesh.Skeleton());
     TurnA(mesh);
     ExpectXyzEq(halves.VertexPositions[0], full.VertexPositions[0]);
     ExpectXyzEq(halves.VertexNormals[0], full.VertexNormals[0]);
@@ -134,7 +134,7 @@ TEST(SkinnedMeshDeformation, WeightsBlendAndAreUsedAsGiven) {
     auto& blended = mesh.MeshObjects().Add<TSkeletonMeshObject>();
     blended.FindOrAddSkinnedVertex({{0, 0.25f}, {1, 0.75f}}, {1, 4, 3}, {0, 1, 0});
     blended.FindOrAddSkinnedVertex({{0, 1}, {1, 1}}, {1, 4, 3}, {0, 1, 0});
-    blended.BuildBindSpaceMeshes();
+    blended.BuildBindSpaceMeshes(mesh.Skeleton());
     // A without rotation: the point follows A to (3, 2, 3) and B to (3, 2, 3) as well, its
     // normal to (1, 0, 0) with both. Move B alone by (0, 0, 4) on top.
     TSkeletonFrame& frame = mesh.Skeleton().ActiveFrame();
@@ -142,7 +142,7 @@ TEST(SkinnedMeshDeformation, WeightsBlendAndAreUsedAsGiven) {
     frame.InvalidateLocalMatrices();
     mesh.Skeleton().RootBoneList.UpdatePoseMatrices();
     Bone(mesh, 1).PoseMatrix.m[3][2] += 4;
-    blended.ApplyActiveFrame(false);
+    blended.ApplyActiveFrame(mesh.Skeleton(), false);
     ExpectXyzNear(blended.VertexPositions[0], {3, 2, 3 + 0.75f * 4});
     ExpectXyzNear(blended.VertexNormals[0], {1, 0, 0});
     ExpectXyzNear(blended.VertexPositions[1], {6, 4, 6 + 4});
@@ -158,8 +158,8 @@ TEST(SkinnedMeshDeformation, AZeroWeightIsSkippedWithoutLookingItsBoneUp) {
     auto& withZero = mesh.MeshObjects().Add<TSkeletonMeshObject>();
     // NodeId 40 lies beyond the lookup table of NodeIds 0 and 1.
     withZero.FindOrAddSkinnedVertex({{1, 1}, {40, 0}}, p, n);
-    full.BuildBindSpaceMeshes();
-    withZero.BuildBindSpaceMeshes();
+    full.BuildBindSpaceMeshes(mesh.Skeleton());
+    withZero.BuildBindSpaceMeshes(mesh.Skeleton());
     TurnA(mesh);
     ExpectXyzEq(withZero.VertexPositions[0], full.VertexPositions[0]);
     ExpectXyzEq(withZero.VertexNormals[0], full.VertexNormals[0]);
@@ -177,8 +177,8 @@ TEST(SkinnedMeshDeformation, NormalizeChoosesBetweenUnitAndTransformedNormals) {
         TBaseMesh mesh;
         BuildTwoBones(mesh.Skeleton());
         auto& skinned = AddSkinned(mesh, {{1, {1, 4, 3}, {0, 1.5f, 2}}});
-        skinned.BuildBindSpaceMeshes();
-        skinned.ApplyActiveFrame(c.normalize);
+        skinned.BuildBindSpaceMeshes(mesh.Skeleton());
+        skinned.ApplyActiveFrame(mesh.Skeleton(), c.normalize);
         ExpectXyzNear(skinned.VertexNormals[0], c.expected);
     }
 }
@@ -187,8 +187,8 @@ TEST(SkinnedMeshDeformation, AZeroNormalStaysZeroWhenNormalized) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());
     auto& skinned = AddSkinned(mesh, {{0, {1, 3, 3}, {0, 0, 0}}});
-    skinned.BuildBindSpaceMeshes();
-    skinned.ApplyActiveFrame(true);
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
+    skinned.ApplyActiveFrame(mesh.Skeleton(), true);
     ExpectXyzEq(skinned.VertexNormals[0], {0, 0, 0});
 }
 
@@ -206,7 +206,7 @@ TEST(SkinnedMeshDeformation, EveryVertexIsTheTransformOfItsBindSpaceVertex) {
             skinned.FindOrAddSkinnedVertex(run % 2, {f * 0.37f - 3, 5 - f * 0.11f, f * 1.3f},
                                            {std::sin(f), std::cos(f), 0.5f});
         }
-    skinned.BuildBindSpaceMeshes();
+    skinned.BuildBindSpaceMeshes(mesh.Skeleton());
     TurnA(mesh);
     const TBaseMeshObject& bind = skinned.BindSpaceMesh(0);
     for (int i = 0; i < skinned.VertexPositions.Count(); ++i) {
@@ -229,7 +229,8 @@ TEST(SkinnedMeshDeformationErrors, ApplyingBeforeBuildingFindsNoBindSpaceMesh) {
     TBaseMesh mesh;
     BuildTwoBones(mesh.Skeleton());
     auto& skinned = AddSkinned(mesh, ThreeVertices);
-    ExpectThrowMessage<EStringListError>([&] { skinned.ApplyActiveFrame(true); }, "List index out of bounds (0)");
+    ExpectThrowMessage<EStringListError>([&] { skinned.ApplyActiveFrame(mesh.Skeleton(), true); },
+                                         "List index out of bounds (0)");
 }
 
 TEST(SkinnedMeshDeformationErrors, ABoneOutsideTheTableStopsAfterTheVerticesBeforeIt) {
@@ -246,7 +247,7 @@ TEST(SkinnedMeshDeformationErrors, ABoneOutsideTheTableStopsAfterTheVerticesBefo
             else
                 skinned.FindOrAddSkinnedVertex(v.nodeId, v.position, v.normal);
         }
-        skinned.BuildBindSpaceMeshes();
+        skinned.BuildBindSpaceMeshes(mesh.Skeleton());
         TSkeletonFrame& frame = mesh.Skeleton().ActiveFrame();
         frame.RotationList.StoreAt(0, {0, 0, 0});
         frame.InvalidateLocalMatrices();
@@ -267,8 +268,8 @@ TEST(SkinnedMeshDeformMeshes, ReachesEverySkinnedObjectAndNoOther) {
     plain.VertexPositions.AppendXyz(1, 3, 3);
     plain.VertexNormals.AppendXyz(0, 1, 0);
     auto& second = AddSkinned(mesh, {ThreeVertices[2]});
-    first.BuildBindSpaceMeshes();
-    second.BuildBindSpaceMeshes();
+    first.BuildBindSpaceMeshes(mesh.Skeleton());
+    second.BuildBindSpaceMeshes(mesh.Skeleton());
     TSkeletonFrame& frame = mesh.Skeleton().ActiveFrame();
     frame.RotationList.StoreAt(0, {0, 0, 0});
     frame.InvalidateLocalMatrices();

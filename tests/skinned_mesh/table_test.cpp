@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/streams.h"
+#include "core/streams.h"
 #include "skinned_fixtures.h"
 
 namespace kzmv {
@@ -223,8 +223,8 @@ std::unique_ptr<TBaseMesh> MeshWithTwoSkinnedObjects() {
     weighted.MeshName = "weighted";
     weighted.FindOrAddSkinnedVertex({{0, 0.25f}, {1, 0.75f}}, {2, 4, 3}, {1, 0, 0});
     weighted.FindOrAddSkinnedVertex({{1, 1}}, {1, 5, 3}, {0, 0, 1});
-    single.BuildBindSpaceMeshes();
-    weighted.BuildBindSpaceMeshes();
+    single.BuildBindSpaceMeshes(mesh->Skeleton());
+    weighted.BuildBindSpaceMeshes(mesh->Skeleton());
     return mesh;
 }
 
@@ -302,7 +302,8 @@ TEST(SkinnedMeshEmpty, FreesTheTableAndTheBindSpaceMeshes) {
     EXPECT_EQ(weighted.BindSpaceMeshCount(), 0);
     EXPECT_EQ(weighted.VertexPositions.Count(), 0);
     EXPECT_EQ(weighted.VertexNormals.Count(), 0);
-    ExpectThrowMessage<EStringListError>([&] { weighted.ApplyActiveFrame(true); }, "List index out of bounds (0)");
+    ExpectThrowMessage<EStringListError>([&] { weighted.ApplyActiveFrame(mesh->Skeleton(), true); },
+                                         "List index out of bounds (0)");
     // Filled again from nothing, it starts with one-record rows.
     EXPECT_EQ(weighted.FindOrAddSkinnedVertex(1, {1, 2, 3}, {0, 0, 1}), 0);
     ExpectRow(weighted, 0, {{1, 1}});

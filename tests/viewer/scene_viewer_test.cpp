@@ -16,9 +16,9 @@
 #include "platform/scene/render_context.h"
 #include "platform/viewer/camera.h"
 #include "platform/viewer/hud_sprite.h"
+#include "platform/viewer/qt/viewer_widget.h"
 #include "platform/viewer/scene_helpers.h"
 #include "platform/viewer/scene_viewer.h"
-#include "platform/viewer/viewer_widget.h"
 
 namespace kzmv {
 namespace {

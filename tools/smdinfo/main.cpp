@@ -14,8 +14,8 @@
 #include <iostream>
 #include <optional>
 
+#include "core/exceptions.h"
 #include "model_files/model_formats.h"
-#include "platform/exceptions.h"
 #include "platform/scene/scene_objects.h"
 #include "tools/smdinfo/model_report.h"
 

@@ -1,9 +1,0 @@
-#include "platform/exceptions.h"
-
-namespace kzmv {
-
-void ThrowListIndexError(long long index) {
-    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-}  // namespace kzmv

@@ -1,0 +1,101 @@
+#include "platform/forms/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+
+#include "core/exceptions.h"
+#include "platform/forms/form.h"
+#include "platform/forms/qt/qt_bridge.h"
+
+namespace kzmv {
+namespace {
+TApplication* instance = nullptr;
+}  // namespace
+
+// Qt keeps references to argc and argv for the application's lifetime.
+struct TApplication::QtState {
+    explicit QtState(const std::string& title) : argument(title), argv{argument.data(), nullptr}, app(argc, argv) {}
+    std::string argument;
+    int argc = 1;
+    char* argv[2];
+    QApplication app;
+};
+
+TApplication::TApplication(std::string title) : title_(std::move(title)) {
+    Assert(instance == nullptr);
+    qt_ = std::make_unique<QtState>(title_);
+    // Qt took the numeric locale from the environment; our own printf and strtod stay
+    // locale-free (model text). Numbers shown to the user go through the system locale.
+    std::setlocale(LC_NUMERIC, "C");
+    // The main form's closing ends the loop, not the last window's.
+    QApplication::setQuitOnLastWindowClosed(false);
+    instance = this;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    instance = nullptr;
+}
+
+TApplication& TApplication::Instance() {
+    Assert(instance != nullptr);
+    return *instance;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    TForm& adopted = *form;
+    forms_.push_back(std::move(form));
+    if (adopted.OnCreate) Guard(adopted.OnCreate);
+}
+
+void TApplication::Run() {
+    if (TForm* main = MainForm()) {
+        main->Show();
+        QApplication::exec();
+    }
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Post(std::function<void()> callback) {
+    QTimer::singleShot(0, &qt_->app, [callback = std::move(callback)] { Guard(callback); });
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        try {
+            if (instance != nullptr) {
+                instance->HandleException(error);
+                return;
+            }
+        } catch (...) {
+        }
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+        // Only our own exception classes are expected; anything else is still kept from Qt.
+        try {
+            if (instance != nullptr) instance->HandleException(Exception("Unknown exception"));
+        } catch (...) {
+        }
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) {
+    if (reporter_) {
+        reporter_(title_, error.what());
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(title_),
+                          QString::fromUtf8(error.what()));
+}
+
+void TApplication::SetExceptionReporter(TExceptionReporter reporter) { reporter_ = std::move(reporter); }
+
+}  // namespace kzmv

@@ -1,0 +1,94 @@
+#include "platform/forms/viewer_host.h"
+
+#include <QMouseEvent>
+#include <optional>
+
+#include "platform/forms/application.h"
+#include "platform/forms/qt/qt_bridge.h"
+
+namespace kzmv {
+namespace {
+
+TShiftState ShiftOf(const QMouseEvent& event) {
+    TShiftState shift;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
+    if (keys & Qt::AltModifier) shift.Include(TShiftFlag::ssAlt);
+    if (keys & Qt::ControlModifier) shift.Include(TShiftFlag::ssCtrl);
+    const Qt::MouseButtons buttons = event.buttons();
+    if (buttons & Qt::LeftButton) shift.Include(TShiftFlag::ssLeft);
+    if (buttons & Qt::RightButton) shift.Include(TShiftFlag::ssRight);
+    if (buttons & Qt::MiddleButton) shift.Include(TShiftFlag::ssMiddle);
+    return shift;
+}
+
+// Watches the host and the widget embedded in it and hands their mouse input to the host.
+class TMouseForwarder : public QObject {
+public:
+    TMouseForwarder(TViewerHost& host, QObject* parent) : QObject(parent), host_(host) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        QWidget* hostWidget = WidgetOf(host_);
+        const QPoint at = hostWidget->mapFromGlobal(mouse.globalPosition().toPoint());
+        const TShiftState shift = ShiftOf(mouse);
+        if (type == QEvent::MouseMove) {
+            if (host_.OnMouseMove) TApplication::Guard([&] { host_.OnMouseMove(shift, at.x(), at.y()); });
+        } else if (const auto button = ButtonOf(mouse.button())) {
+            if (host_.OnMouseDown) TApplication::Guard([&] { host_.OnMouseDown(*button, shift, at.x(), at.y()); });
+        }
+        // The embedded widget does not pass the event on to the host, which would report it twice.
+        return watched != hostWidget;
+    }
+
+private:
+    static std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
+        switch (button) {
+            case Qt::LeftButton: return TMouseButton::mbLeft;
+            case Qt::RightButton: return TMouseButton::mbRight;
+            case Qt::MiddleButton: return TMouseButton::mbMiddle;
+            default: return std::nullopt;
+        }
+    }
+    TViewerHost& host_;
+};
+
+QString ForwarderName() { return QStringLiteral("kzmvMouseForwarder"); }
+
+QObject& ForwarderOf(QWidget& hostWidget) {
+    return *hostWidget.findChild<QObject*>(ForwarderName(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+TViewerHost::TViewerHost(TWinControl& parent)
+    : TWinControl(&parent, std::make_unique<TWidgetLink>(new TContainerWidget(WidgetOf(parent)))) {
+    QWidget& widget = *WidgetOf(*this);
+    widget.setMouseTracking(true);  // moves without a button held count too
+    auto* forwarder = new TMouseForwarder(*this, &widget);
+    forwarder->setObjectName(ForwarderName());
+    widget.installEventFilter(forwarder);
+    auto* container = static_cast<TContainerWidget*>(&widget);
+    container->onResize = [this, container] {
+        Realign();
+        for (QObject* child : container->children()) {
+            if (auto* embedded = qobject_cast<QWidget*>(child)) embedded->setGeometry(container->rect());
+        }
+    };
+}
+
+void EmbedInViewerHost(TViewerHost& host, QWidget* widget) {
+    QWidget& hostWidget = *WidgetOf(host);
+    widget->setParent(&hostWidget);
+    widget->setGeometry(hostWidget.rect());
+    widget->setMouseTracking(true);
+    widget->installEventFilter(&ForwarderOf(hostWidget));
+    widget->show();
+}
+
+}  // namespace kzmv

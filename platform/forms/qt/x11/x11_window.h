@@ -1,0 +1,34 @@
+#pragma once
+// X11 details of top-level windows, used by the form on the xcb platform only.
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kzmv {
+
+// True when Qt draws through X11 (xcb); the calls below do nothing otherwise.
+bool OnX11();
+
+// Writes WM_CLASS (instance, then class) on the window's native top-level window, creating
+// that window if it does not exist yet.
+void SetX11WindowClass(QWidget& window, const std::string& instance, const std::string& windowClass);
+
+// Hands every ClientMessage of format 32 and type kzmv507::WindowMessageAtom that arrives for the
+// widget's native window to `dispatch` (number, first and second parameter) and swallows it.
+class TWindowMessageFilter : public QAbstractNativeEventFilter {
+public:
+    using TDispatch = std::function<void(std::int32_t number, std::int32_t param1, std::int32_t param2)>;
+    TWindowMessageFilter(QWidget& window, TDispatch dispatch);
+    ~TWindowMessageFilter() override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QPointer<QWidget> window_;
+    TDispatch dispatch_;
+    std::uint32_t messageAtom_ = 0;
+};
+
+}  // namespace kzmv

@@ -1,0 +1,20 @@
+#include "platform/executable_folder.h"
+
+#include <system_error>
+
+namespace kzmv {
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable.parent_path();
+}
+
+void ChangeToExecutableFolder() {
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::current_path(folder, ignored);
+}
+
+}  // namespace kzmv

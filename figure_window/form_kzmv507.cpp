@@ -3,8 +3,8 @@
 
 #include "platform/executable_folder.h"
 #include "platform/forms/application.h"
+#include "platform/pictures/picture_files.h"
 #include "platform/resources.h"
-#include "platform/scene/picture_files.h"
 #include "platform/viewer/viewer_placement.h"
 
 namespace kzmv {

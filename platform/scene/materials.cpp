@@ -5,20 +5,6 @@
 
 namespace kzmv {
 
-TTextureImage TTextureImage::FromRgb(int width, int height, std::span<const std::uint8_t> rgb) {
-    Assert(width >= 0 && height >= 0);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    Assert(rgb.size() == pixels * 3);
-    TTextureImage image{width, height, std::vector<std::uint8_t>(pixels * 4)};
-    for (std::size_t i = 0; i < pixels; ++i) {
-        image.Rgba[4 * i] = rgb[3 * i];
-        image.Rgba[4 * i + 1] = rgb[3 * i + 1];
-        image.Rgba[4 * i + 2] = rgb[3 * i + 2];
-        image.Rgba[4 * i + 3] = 255;
-    }
-    return image;
-}
-
 // ---- TTexture ---------------------------------------------------------------------------
 
 void TTexture::SetImage(TTextureImage image) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/pictures/picture_files.h"
 #include "platform/scene/gl_state_cache.h"
 
 namespace kzmv {
@@ -24,18 +25,6 @@ enum class TMinFilter : std::uint8_t { miNearest, miLinear, miLinearMipmapLinear
 enum class TMagFilter : std::uint8_t { maNearest, maLinear };
 // How the texture colour meets the face colour (the texture environment mode).
 enum class TTextureMode : std::uint8_t { tmDecal, tmModulate, tmBlend, tmReplace };
-
-// A picture as OpenGL takes it: RGBA, four bytes a pixel, the bottom row first.
-struct TTextureImage {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint8_t> Rgba;
-
-    bool Empty() const { return Width <= 0 || Height <= 0; }
-    // From tightly packed RGB bytes (bottom row first); alpha becomes 255.
-    // `rgb` must hold width x height x 3 bytes.
-    static TTextureImage FromRgb(int width, int height, std::span<const std::uint8_t> rgb);
-};
 
 class TTexture {
 public:

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "core/exceptions.h"
+#include "platform/pictures/picture_files.h"
 #include "platform/scene/materials.h"
-#include "platform/scene/picture_files.h"
 
 namespace kzmv {
 

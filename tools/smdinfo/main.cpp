@@ -16,6 +16,7 @@
 
 #include "core/exceptions.h"
 #include "model_files/model_formats.h"
+#include "platform/pictures/qt/qt_picture_decoders.h"
 #include "platform/scene/scene_objects.h"
 #include "tools/smdinfo/model_report.h"
 
@@ -90,6 +91,7 @@ int Run(QCoreApplication& app) {
     }
 
     RegisterModelFileFormats();
+    RegisterQtPictureDecoders();
     TScene scene;
     TMaterialLibrary library;
     TActor& actor = scene.Objects().AddChild(std::make_unique<TActor>());

@@ -9,6 +9,7 @@
 #include "core/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/pictures/qt/qt_picture_decoders.h"
 
 namespace kzmv {
 namespace {
@@ -32,6 +33,8 @@ TApplication::TApplication(std::string title) : title_(std::move(title)) {
     std::setlocale(LC_NUMERIC, "C");
     // The main form's closing ends the loop, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Pictures (image controls, textures, the banner) are read with Qt's decoders.
+    RegisterQtPictureDecoders();
     instance = this;
 }
 

@@ -3,15 +3,12 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include "core/exceptions.h"
-#include "core/streams.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/pictures/picture_files.h"
 
 namespace kzmv {
 
@@ -25,36 +22,15 @@ struct TPictureData {
 
 namespace {
 
-// The extension after the last '.' of the file part, without the dot ("" if none).
-std::string Extension(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return fileName.substr(dot + 1);
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-std::string ReadWholeFile(const std::string& fileName) {
-    const std::string fullPath = std::filesystem::absolute(fileName).lexically_normal().string();
-    // Opening a folder succeeds on Linux and then reads nothing; say what is wrong instead.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(fullPath, ignored)) {
-        throw EFOpenError("Cannot open file \"" + fullPath + "\". " + std::strerror(EISDIR));
+QImage ToQImage(const TTextureImage& picture) {
+    QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.Height; ++y) {
+        // The picture's rows run bottom first.
+        const std::uint8_t* rgba = picture.Rgba.data() + std::size_t(picture.Height - 1 - y) * picture.Width * 4;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.Width; ++x) line[x] = qRgb(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2]);
     }
-    TFileStream stream(fullPath, TFileMode::fmOpenRead);
-    return stream.ReadToEnd();
-}
-
-QImage DecodeBitmap(const std::string& bytes) {
-    QImage image;
-    if (bytes.empty() || !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP")) {
-        throw EInvalidGraphic("Bitmap image is not valid");
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 // A widget that shows its picture at its top-left corner.
@@ -80,11 +56,7 @@ TPicture::TPicture() : data_(std::make_unique<TPictureData>()) {}
 TPicture::~TPicture() = default;
 
 void TPicture::LoadFromFile(const std::string& fileName) {
-    const std::string extension = Extension(fileName);
-    if (!EqualIgnoringCase(extension, "bmp")) {
-        throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
-    }
-    data_->image = DecodeBitmap(ReadWholeFile(fileName));
+    data_->image = ToQImage(LoadPictureFile(fileName));
     data_->Changed();
 }
 

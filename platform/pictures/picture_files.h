@@ -1,0 +1,42 @@
+#pragma once
+// Pictures read from files or bytes, as textures and image controls take them. The extension of
+// a file's name picks its decoder; decoders come from the window-system back-end (qt/ beside
+// this header), which registers them at start-up. So this layer, and everything that reads
+// pictures through it, stays free of any window system.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kzmv {
+
+// A picture as OpenGL takes it: RGBA, four bytes a pixel, the bottom row first.
+struct TTextureImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgba;
+
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    // From tightly packed RGB bytes (bottom row first); alpha becomes 255.
+    // `rgb` must hold width x height x 3 bytes.
+    static TTextureImage FromRgb(int width, int height, std::span<const std::uint8_t> rgb);
+};
+
+// Turns the whole bytes of a picture file into the picture; raises EInvalidGraphic
+// "Bitmap image is not valid" for bytes that are not a picture it can read.
+using TPictureDecoder = TTextureImage (*)(std::span<const std::byte> bytes);
+
+// The decoder of files whose extension is `extension` (".bmp"; letter case is ignored). A later
+// registration for the same extension replaces the earlier one.
+void RegisterPictureDecoder(const std::string& extension, TPictureDecoder decoder);
+
+// Reads a picture file. An extension without a decoder raises EInvalidGraphic "Unknown picture
+// file extension (.<ext>)"; a file that cannot be opened raises EFOpenError "Cannot open file
+// \"<full path>\". <reason>"; the decoder's error for one it cannot read.
+TTextureImage LoadPictureFile(const std::string& fileName);
+
+// A Windows bitmap held in memory (an embedded resource), through the ".bmp" decoder.
+TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes);
+
+}  // namespace kzmv

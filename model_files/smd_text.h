@@ -5,8 +5,9 @@
 //
 // Everything is made for the 500 KB figure text: the line list keeps one buffer and views
 // into it, the field list reuses its storage line after line, and the converters and
-// formatters never allocate and never consult the C locale (the application sets
-// LC_NUMERIC from the user's environment, yet model text always uses ".").
+// formatters never allocate and never consult the C locale: model text always uses ".",
+// whatever LC_NUMERIC a program that links this layer has set (the figure window puts it
+// back to "C" after Qt read it from the environment).
 #include <cstddef>
 #include <span>
 #include <string>

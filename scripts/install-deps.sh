@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libx11-dev libxcb1-dev

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project twice (plain, and with the address and
-# undefined-behaviour sanitizers) and runs every test of both builds with CTest.
+# Installs what is missing, checks the formatting of our sources, builds the project twice
+# (plain, and with the address and undefined-behaviour sanitizers) and runs every test of both
+# builds with CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

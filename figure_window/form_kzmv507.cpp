@@ -157,7 +157,7 @@ void TFormKZMV507::CreateScene() {
     HUDSprite1->SetImage(DecodeBitmapBytes(FindResourceBytes("BITMAP", "BANNER")));
 
     Camera1 = &objects.AddChild(std::make_unique<TCamera>());
-    Camera1->Position.SetPoint(0, 10, 60);
+    Camera1->Position.SetPoint(CameraStartPosition.x, CameraStartPosition.y, CameraStartPosition.z);
     Camera1->SetTargetObject(DummyCube1);
     Camera1->Up.SetVector(0, 1, -0.0f);
     Camera1->Direction.SetVector(0, 0, 1);
@@ -190,15 +190,34 @@ void TFormKZMV507::AttachHandlers() {
     Button1->OnClick = [this] { Button1Click(); };
     Actor1->OnFrameChanged = [this](TActor&) { Actor1FrameChanged(); };
     Actor1->OnEndFrameReached = [this](TActor&) { Actor1EndFrameReached(); };
-    SetMessageHandler(MotorCommandMessage,
-                      [this](std::int32_t motor, std::int32_t setting) { HandleMotorCommand(motor, setting); });
+    // Each message is recorded before it is handled, so that one whose handling fails (an
+    // error box) counts as handled as well.
+    SetMessageHandler(MotorCommandMessage, [this](std::int32_t motor, std::int32_t setting) {
+        motorState_.Record(motor, setting);
+        HandleMotorCommand(motor, setting);
+    });
+    SceneViewerHost->OnMouseWheel = [this](TShiftState shift, int delta, int x, int y) {
+        SceneViewer1MouseWheel(shift, delta, x, y);
+    };
+    OnKeyDown = [this](TKeyCode key, TShiftState shift) { FormKeyDown(key, shift); };
+    // The state is there from the start: nothing received yet.
+    PublishMotorState();
     // The clock steps as soon as possible, one step after another through the message queue.
     TApplication::Instance().Post([this] { StepClock(); });
 }
 
 void TFormKZMV507::StepClock() {
     Cadencer1->Step();
+    // Commands are handled inside the step (its queue run) or between steps; once per step
+    // the state goes out, so the last command of a burst is published by the next step.
+    PublishMotorState();
     TApplication::Instance().Post([this] { StepClock(); });
+}
+
+void TFormKZMV507::PublishMotorState() {
+    if (!motorState_.Changed()) return;
+    const TMotorStateValues values = motorState_.TakeValues();
+    PublishIntegers(kzmv507::MotorStateProperty, values);
 }
 
 void TFormKZMV507::FormCreate() {

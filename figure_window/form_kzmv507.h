@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figure_window/motor_channel/motor_channel.h"
+#include "figure_window/motor_channel/motor_state.h"
 #include "meshes/actor.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -78,11 +79,27 @@ public:
     void Actor1FrameChanged();
     void Actor1EndFrameReached();
 
+    // ---- additions around the handlers above, which they leave as they are ----
+    // The wheel moves the camera closer (turned away from the user) or farther, a tenth of
+    // the distance per notch, between CameraNearest and CameraFarthest from its target.
+    void SceneViewer1MouseWheel(TShiftState shift, int delta, int x, int y);
+    // Home puts the camera back where it starts.
+    void FormKeyDown(TKeyCode key, TShiftState shift);
+    // Where the camera stands at start-up.
+    static constexpr TXyz CameraStartPosition{0, 10, 60};
+    static constexpr float CameraNearest = 15;
+    static constexpr float CameraFarthest = 250;
+
+    // The motor messages received, as the window publishes them (MotorStateProperty).
+    const TMotorStateRecord& MotorState() const { return motorState_; }
+
 private:
     void CreateComponents();
     void CreateScene();
     void AttachHandlers();
     void StepClock();
+    // Publishes the motor state when a message was received since it was last published.
+    void PublishMotorState();
 
     // What the motor channel reaches: the actor's skeleton and position, the face indices.
     class TFormMotorTargets;
@@ -91,6 +108,7 @@ private:
     // deform, so until then the pose is not edited: a controlling program's joint commands
     // would otherwise each end in an error box.
     bool figureLoaded_ = false;
+    TMotorStateRecord motorState_;
 };
 
 }  // namespace kzmv

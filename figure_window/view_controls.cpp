@@ -1,5 +1,7 @@
 // The view controls and diagnostics: orbiting the camera by dragging, the frame rate in the
-// caption, the clock's repaint request, the hidden bone inspector and the actor's events.
+// caption, the clock's repaint request, the hidden bone inspector and the actor's events; and,
+// beside them, the wheel's zoom and the Home key.
+#include <cmath>
 #include <string>
 
 #include "figure_window/form_kzmv507.h"
@@ -19,6 +21,16 @@ void TFormKZMV507::SceneViewer1MouseMove(TShiftState shift, int x, int y) {
     Camera1->OrbitAroundTarget(static_cast<float>(MouseAnchorY - y), static_cast<float>(MouseAnchorX - x));
     MouseAnchorX = x;
     MouseAnchorY = y;
+}
+
+void TFormKZMV507::SceneViewer1MouseWheel(TShiftState, int delta, int, int) {
+    // A tenth closer per notch away from the user; fine-grained wheels send parts of notches.
+    const float notches = static_cast<float>(delta) / static_cast<float>(WheelNotch);
+    Camera1->ScaleDistanceToTarget(std::pow(0.9f, notches), CameraNearest, CameraFarthest);
+}
+
+void TFormKZMV507::FormKeyDown(TKeyCode key, TShiftState) {
+    if (key == vkHome) Camera1->Position.SetPoint(CameraStartPosition.x, CameraStartPosition.y, CameraStartPosition.z);
 }
 
 void TFormKZMV507::Timer1Timer() {

@@ -1,6 +1,6 @@
 #pragma once
-// Mouse input as the window-system layers report it to the code above them: plain values,
-// shared by the forms and the viewer without either depending on the other.
+// Mouse and keyboard input as the window-system layers report it to the code above them: plain
+// values, shared by the forms and the viewer without either depending on the other.
 #include <cstdint>
 #include <initializer_list>
 
@@ -25,5 +25,14 @@ private:
 };
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// One notch of a mouse wheel, in the units wheel deltas are reported in.
+inline constexpr int WheelNotch = 120;
+
+// Keys by their virtual-key numbers, the numbering a Windows back-end receives as is; the
+// other back-ends translate theirs. Keys without a number here arrive as vkUnknown.
+using TKeyCode = std::uint16_t;
+inline constexpr TKeyCode vkUnknown = 0;
+inline constexpr TKeyCode vkHome = 0x24;
 
 }  // namespace kzmv

@@ -6,7 +6,15 @@
 // window message: a number and two 32-bit parameters. On X11 it travels as a ClientMessage of
 // format 32 sent to the window, whose message type is the atom WindowMessageAtom and whose
 // data.l[] holds the message number, the first and the second parameter, then two zeros.
+//
+// The window tells what it has received through a property on its top-level window (an X
+// property of type INTEGER, format 32, on X11): MotorStateLength 32-bit values, for motors
+// 0..25 the last setting received (MotorSettingNotSet before the first), then the number of
+// motor messages handled since start-up, every motor number counted, as an unsigned 32-bit
+// count that wraps. It is rewritten at most once per frame-clock step, so that a stream of
+// commands costs no X traffic of its own, and after the last command of a burst.
 #include <cstdint>
+#include <limits>
 
 namespace kzmv507 {
 
@@ -22,5 +30,14 @@ inline constexpr int WindowMessageFormat = 32;
 inline constexpr int MessageNumberSlot = 0;
 inline constexpr int FirstParameterSlot = 1;
 inline constexpr int SecondParameterSlot = 2;
+
+// The live state of the figure window.
+inline constexpr char MotorStateProperty[] = "_KZMV507_MOTOR_STATE";
+inline constexpr int MotorStateMotors = 26;
+inline constexpr int MotorStateHandledSlot = MotorStateMotors;
+inline constexpr int MotorStateLength = MotorStateMotors + 1;
+// A motor that no command has reached since start-up. A command that sends this very setting
+// reads as not set.
+inline constexpr std::int32_t MotorSettingNotSet = std::numeric_limits<std::int32_t>::min();
 
 }  // namespace kzmv507

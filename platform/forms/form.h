@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/forms/controls.h"
@@ -24,8 +25,10 @@ public:
     std::string Caption() const;
     const std::string& WindowClassName() const { return windowClassName_; }
 
-    // Position of the window's outer top-left corner and its outer size, frame included as far
-    // as the window system has told its frame size.
+    // Position of the window's outer top-left corner and its outer size, frame included. Where
+    // the window system tells the frame's size only after the window is shown (a window
+    // manager adds it), the window is sized again when it does, unless the user has resized
+    // it meanwhile; without a frame the outer size is the client size.
     void SetBounds(int left, int top, int width, int height);
     int Width() const;
     int Height() const;
@@ -38,6 +41,13 @@ public:
     std::function<void()> OnCreate;
     // Called when the window is closed.
     std::function<void()> OnClose;
+    // A key pressed while the window is active and no control in it took the key.
+    std::function<void(TKeyCode key, TShiftState shift)> OnKeyDown;
+
+    // Publishes 32-bit integers under `name` on the window, where other programs on the desktop
+    // can read them (on X11 a property of type INTEGER, format 32, on the top-level window);
+    // each call replaces the previous values. The values stay while the window exists.
+    void PublishIntegers(const std::string& name, std::span<const std::int32_t> values);
 
     // A window message with this number sent to the form goes to `handler`; numbers without
     // a handler are ignored. An empty handler removes the number.
@@ -46,6 +56,8 @@ public:
     void DispatchMessage(int messageNumber, std::int32_t param1, std::int32_t param2);
 
 private:
+    void FitOuterSizeToFrame();
+
     struct NativeState;
     std::string windowClassName_;
     std::map<int, TMessageHandler> messageHandlers_;

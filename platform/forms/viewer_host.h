@@ -12,6 +12,8 @@ public:
     // x, y: client pixels of the view, y downwards.
     using TMouseDownHandler = std::function<void(TMouseButton button, TShiftState shift, int x, int y)>;
     using TMouseMoveHandler = std::function<void(TShiftState shift, int x, int y)>;
+    // delta: the wheel's turn, WheelNotch per notch, positive away from the user.
+    using TMouseWheelHandler = std::function<void(TShiftState shift, int delta, int x, int y)>;
 
     explicit TViewerHost(TWinControl& parent);
 
@@ -19,6 +21,8 @@ public:
     TMouseDownHandler OnMouseDown;
     // Every move over the view, with or without buttons held.
     TMouseMoveHandler OnMouseMove;
+    // The vertical wheel turned over the view.
+    TMouseWheelHandler OnMouseWheel;
 };
 
 }  // namespace kzmv

@@ -117,6 +117,20 @@ void TCamera::OrbitAroundTarget(float pitchDelta, float turnDelta) {
     Position.SetPoint(local.x, local.y, local.z);
 }
 
+void TCamera::ScaleDistanceToTarget(float factor, float nearest, float farthest) {
+    if (target_ == nullptr) return;
+    const TXyz target = target_->AbsolutePosition();
+    const TXyz offset = Row(AbsoluteMatrix(), 3) - target;
+    const float distance = Length(offset);
+    if (distance == 0) return;
+    const float scaled = std::clamp(distance * factor, nearest, farthest);
+    const TXyz moved = target + offset * (scaled / distance);
+
+    TVector4f local{moved.x, moved.y, moved.z, 1};
+    if (Parent() != nullptr) local = Parent()->AbsoluteToLocal(local);
+    Position.SetPoint(local.x, local.y, local.z);
+}
+
 void TCamera::RenderObject(TRenderContextInfo& rci, bool, bool drawChildren) {
     TSceneObject::RenderObject(rci, false, drawChildren);
 }

@@ -49,6 +49,10 @@ public:
     // rotates about the up axis counter-clockwise seen from above. The pitch stops 0.025 rad
     // short of either pole. Does nothing without a target. Direction and Up are kept.
     void OrbitAroundTarget(float pitchDelta, float turnDelta);
+    // Moves the camera along the line to its target so that its distance becomes the present
+    // one times `factor`, kept within [nearest, farthest]. The direction from the target is
+    // kept, so the view only grows or shrinks. Does nothing without a target or on it.
+    void ScaleDistanceToTarget(float factor, float nearest, float farthest);
 
     // The camera draws nothing of its own.
     void RenderObject(TRenderContextInfo& rci, bool drawSelf, bool drawChildren) override;

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <vector>
 
 #include "platform/forms/application.h"
 #include "platform/forms/qt/qt_bridge.h"
@@ -17,6 +19,7 @@ public:
     std::function<void()> onNativeWindow;
     std::function<void()> onFirstShow;
     std::function<void()> onClose;
+    std::function<void(QKeyEvent&)> onKeyPress;
 
 protected:
     bool event(QEvent* event) override {
@@ -32,6 +35,11 @@ protected:
         TContainerWidget::closeEvent(event);
         if (onClose) onClose();
     }
+    // Keys that no control took come up to the window.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onKeyPress) onKeyPress(*event);
+        TContainerWidget::keyPressEvent(event);
+    }
 
 private:
     bool shown_ = false;
@@ -39,10 +47,31 @@ private:
 
 TFormWidget& FormWidget(const TForm& form) { return static_cast<TFormWidget&>(*WidgetOf(form)); }
 
+TKeyCode KeyCodeOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Home: return vkHome;
+        default: return vkUnknown;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers keys) {
+    TShiftState shift;
+    if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
+    if (keys & Qt::AltModifier) shift.Include(TShiftFlag::ssAlt);
+    if (keys & Qt::ControlModifier) shift.Include(TShiftFlag::ssCtrl);
+    return shift;
+}
+
 }  // namespace
 
 struct TForm::NativeState {
     std::unique_ptr<TWindowMessageFilter> messageFilter;
+    std::unique_ptr<TFrameExtentsWatcher> frameWatcher;
+    // The client size the form last gave the window: a different one was the user's choice.
+    QSize clientSizeSet;
+    // What was published, by atom, to put back on a native window made anew.
+    std::map<std::uint32_t, std::vector<std::int32_t>> published;
+    std::map<std::string, std::uint32_t> atoms;
 };
 
 TForm::TForm(std::string windowClassName)
@@ -52,7 +81,10 @@ TForm::TForm(std::string windowClassName)
     TFormWidget& widget = FormWidget(*this);
     SetColor(clBtnFace);
     const std::string instance = TApplication::Instance().Title();
-    widget.onNativeWindow = [this, instance] { SetX11WindowClass(FormWidget(*this), instance, windowClassName_); };
+    widget.onNativeWindow = [this, instance] {
+        SetX11WindowClass(FormWidget(*this), instance, windowClassName_);
+        for (const auto& [atom, values] : native_->published) SetX11IntegerProperty(FormWidget(*this), atom, values);
+    };
     widget.onFirstShow = [this] {
         if (designWidth_ > 0)
             SetBounds(FormWidget(*this).frameGeometry().x(), FormWidget(*this).frameGeometry().y(), designWidth_,
@@ -62,6 +94,12 @@ TForm::TForm(std::string windowClassName)
         if (OnClose) TApplication::Guard(OnClose);
         if (TApplication::Instance().MainForm() == this) TApplication::Instance().Terminate();
     };
+    widget.onKeyPress = [this](QKeyEvent& event) {
+        if (!OnKeyDown) return;
+        const TKeyCode key = KeyCodeOf(event.key());
+        const TShiftState shift = ShiftOf(event.modifiers());
+        TApplication::Guard([&] { OnKeyDown(key, shift); });
+    };
     // The native window exists from here on, so the class is in place before it is mapped and
     // messages can be addressed to it.
     SetX11WindowClass(widget, instance, windowClassName_);
@@ -69,6 +107,7 @@ TForm::TForm(std::string windowClassName)
         widget, [this](std::int32_t number, std::int32_t param1, std::int32_t param2) {
             DispatchMessage(number, param1, param2);
         });
+    native_->frameWatcher = std::make_unique<TFrameExtentsWatcher>(widget, [this] { FitOuterSizeToFrame(); });
 }
 
 TForm::~TForm() {
@@ -76,6 +115,8 @@ TForm::~TForm() {
     widget.onNativeWindow = nullptr;
     widget.onFirstShow = nullptr;
     widget.onClose = nullptr;
+    widget.onKeyPress = nullptr;
+    native_->frameWatcher.reset();
     native_->messageFilter.reset();
 }
 
@@ -91,7 +132,25 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     TFormWidget& widget = FormWidget(*this);
     const QSize frame = widget.frameGeometry().size() - widget.geometry().size();
     widget.move(left, top);  // a window's position is that of its frame
-    widget.resize(std::max(width - frame.width(), 0), std::max(height - frame.height(), 0));
+    native_->clientSizeSet = QSize(std::max(width - frame.width(), 0), std::max(height - frame.height(), 0));
+    widget.resize(native_->clientSizeSet);
+}
+
+void TForm::FitOuterSizeToFrame() {
+    TFormWidget& widget = FormWidget(*this);
+    const std::optional<TFrameExtents> frame = X11FrameExtents(widget);
+    if (!frame || designWidth_ <= 0 || widget.size() != native_->clientSizeSet) return;
+    native_->clientSizeSet = QSize(std::max(designWidth_ - frame->Left - frame->Right, 0),
+                                   std::max(designHeight_ - frame->Top - frame->Bottom, 0));
+    widget.resize(native_->clientSizeSet);
+}
+
+void TForm::PublishIntegers(const std::string& name, std::span<const std::int32_t> values) {
+    auto found = native_->atoms.find(name);
+    if (found == native_->atoms.end()) found = native_->atoms.emplace(name, X11Atom(name)).first;
+    if (found->second == 0) return;
+    native_->published[found->second].assign(values.begin(), values.end());
+    SetX11IntegerProperty(FormWidget(*this), found->second, values);
 }
 
 int TForm::Width() const { return FormWidget(*this).frameGeometry().width(); }

@@ -1,6 +1,7 @@
 #include "platform/forms/viewer_host.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <optional>
 
 #include "platform/forms/application.h"
@@ -9,7 +10,7 @@
 namespace kzmv {
 namespace {
 
-TShiftState ShiftOf(const QMouseEvent& event) {
+TShiftState ShiftOf(const QSinglePointEvent& event) {
     TShiftState shift;
     const Qt::KeyboardModifiers keys = event.modifiers();
     if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
@@ -30,6 +31,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Wheel) return ForwardWheel(watched, static_cast<const QWheelEvent&>(*event));
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
             return QObject::eventFilter(watched, event);
         }
@@ -47,6 +49,18 @@ protected:
     }
 
 private:
+    // Only the vertical wheel counts; a touchpad's sideways scroll is not a zoom.
+    bool ForwardWheel(QObject* watched, const QWheelEvent& wheel) {
+        QWidget* hostWidget = WidgetOf(host_);
+        const int delta = wheel.angleDelta().y();
+        if (delta != 0 && host_.OnMouseWheel) {
+            const QPoint at = hostWidget->mapFromGlobal(wheel.globalPosition().toPoint());
+            const TShiftState shift = ShiftOf(wheel);
+            TApplication::Guard([&] { host_.OnMouseWheel(shift, delta, at.x(), at.y()); });
+        }
+        return watched != hostWidget;
+    }
+
     static std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
         switch (button) {
             case Qt::LeftButton: return TMouseButton::mbLeft;

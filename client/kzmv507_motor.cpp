@@ -1,9 +1,12 @@
-// kzmv507-motor: sends motor commands to the running figure window.
+// kzmv507-motor: sends motor commands to the running figure window and reads what it received.
 //
 //   kzmv507-motor 2 200 11 0        motor 2 to 200, then motor 11 to 0
 //   kzmv507-motor -                 pairs read line by line from standard input
+//   kzmv507-motor --list            what each motor does
+//   kzmv507-motor --get             the settings the window last received
 //
-// Exit codes: 0 sent, 2 bad arguments or input, 3 no display, 4 no figure window.
+// Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
+// than one without --window, or gone), 5 --sync timed out.
 #include <getopt.h>
 
 #include <algorithm>
@@ -16,30 +19,64 @@
 #include <vector>
 
 #include "client/kzmv507_client.h"
+#include "figure_window/motor_channel/motor_map.h"
 
 namespace {
 
-constexpr int ExitSent = 0;
+constexpr int ExitDone = 0;
 constexpr int ExitBadArguments = 2;
 constexpr int ExitNoDisplay = 3;
 constexpr int ExitNoWindow = 4;
+constexpr int ExitNotHandled = 5;
 
 const char* const Usage =
-    "Usage: kzmv507-motor [--wait SECONDS] [--window ID] [--display NAME] MOTOR SETTING [MOTOR SETTING ...]\n"
+    "Usage: kzmv507-motor [options] MOTOR SETTING [MOTOR SETTING ...]\n"
     "       kzmv507-motor [options] -\n"
+    "       kzmv507-motor --list | --list-windows | --get\n"
     "Sends motor commands (motor 0..25, setting 0..255, 127 the centre) to the figure window.\n"
-    "With '-', reads pairs \"MOTOR SETTING\" line by line from standard input and sends each\n"
-    "line as it comes.\n"
-    "  --wait SECONDS  wait up to SECONDS for the figure window to appear (default 0)\n"
-    "  --window ID     send to this X window id (decimal or 0x hexadecimal) instead of searching\n"
-    "  --display NAME  the X display (default: $DISPLAY)\n"
-    "  --help          show this text\n"
-    "Exit codes: 0 sent, 2 bad arguments or input, 3 no display, 4 no figure window.\n";
+    "With '-', reads \"MOTOR SETTING\" pairs line by line from standard input and sends each\n"
+    "line as it comes; blank lines and text after '#' are skipped. Numbers may be written in\n"
+    "decimal or as 0x hexadecimal. Motors outside 0..25 and settings outside 0..255 are sent\n"
+    "(the window decides what they do) with a warning.\n"
+    "  --wait SECONDS          wait up to SECONDS for the figure window to appear (default 0)\n"
+    "  --window ID             send to this X window id (decimal or 0x hexadecimal); needed when\n"
+    "                          several figure windows are open\n"
+    "  --display NAME          the X display (default: $DISPLAY)\n"
+    "  --sync                  after sending, wait until the window has handled every command\n"
+    "  --sync-timeout SECONDS  how long --sync waits (default 10)\n"
+    "  --get                   print the settings the window last received and the number of\n"
+    "                          motor messages it handled, as lines this program reads back with '-'\n"
+    "  --list                  print what each motor does\n"
+    "  --list-windows          print the figure windows on the display\n"
+    "  --quiet                 no warnings\n"
+    "  -h, --help              show this text\n"
+    "Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, several\n"
+    "without --window, or gone), 5 --sync timed out.\n";
 
-bool ParseInt32(const std::string& text, std::int32_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && rest == end && !text.empty();
+struct Options {
+    double waitSeconds = 0;
+    double syncSeconds = 10;
+    std::string display;
+    unsigned long windowId = 0;
+    bool sync = false, get = false, list = false, listWindows = false, quiet = false;
+};
+
+using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Whole numbers in decimal or 0x hexadecimal, with an optional sign, within 32 bits.
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+    const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+') ? text[0] == '-' : false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex) text.remove_prefix(2);
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    long long magnitude = 0;
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
+    if (error != std::errc() || rest != text.data() + text.size()) return false;
+    const long long signed_ = negative ? -magnitude : magnitude;
+    if (signed_ < INT32_MIN || signed_ > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(signed_);
+    return true;
 }
 
 bool ParseWindowId(const std::string& text, unsigned long& id) {
@@ -50,9 +87,110 @@ bool ParseWindowId(const std::string& text, unsigned long& id) {
     return error == std::errc() && rest == end && begin != end;
 }
 
+bool ParseSeconds(const char* text, double& seconds) {
+    std::istringstream in(text);
+    return (in >> seconds) && in.eof() && seconds >= 0;
+}
+
 int Fail(int code, const std::string& message) {
     std::cerr << "kzmv507-motor: " << message << "\n";
     return code;
+}
+
+// Sent as they are, since the window defines what they do, but a user who typed one by
+// mistake hears of it.
+void WarnIfOutOfRange(const Options& options, std::int32_t motor, std::int32_t setting, const std::string& where) {
+    if (options.quiet) return;
+    if (motor < 0 || motor >= kzmv::MotorMapSize)
+        std::cerr << "kzmv507-motor: " << where << "motor " << motor
+                  << " is outside 0..25: sent, the window ignores it\n";
+    else if (!kzmv::HasChannel(kzmv::MotorMap[std::size_t(motor)]))
+        std::cerr << "kzmv507-motor: " << where << "motor " << motor << " has no channel: sent, it does nothing\n";
+    if (setting < 0 || setting > 255)
+        std::cerr << "kzmv507-motor: " << where << "setting " << setting << " of motor " << motor
+                  << " is outside 0..255: sent as it is\n";
+}
+
+// One input line: a pair, nothing (blank or comment), or an error.
+enum class LineKind { Pair, Nothing, Bad };
+LineKind ParseLine(const std::string& line, std::int32_t& motor, std::int32_t& setting) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string motorText, settingText, extra;
+    if (!(in >> motorText)) return LineKind::Nothing;
+    if (!(in >> settingText) || (in >> extra) || !ParseInt32(motorText, motor) || !ParseInt32(settingText, setting))
+        return LineKind::Bad;
+    return LineKind::Pair;
+}
+
+void PrintState(kzmv507::FigureClient& figure, const kzmv507::MotorState& state) {
+    std::cout << "# window " << kzmv507::WindowIdText(figure.Window()) << ": " << state.Handled
+              << " motor messages handled\n";
+    for (int motor = 0; motor < kzmv507::MotorStateMotors; ++motor) {
+        const std::int32_t setting = state.Settings[std::size_t(motor)];
+        const kzmv::TMotorDescription& description = kzmv::MotorMap[std::size_t(motor)];
+        std::string line = setting == kzmv507::MotorSettingNotSet
+                               ? "# " + std::to_string(motor) + " not set"
+                               : std::to_string(motor) + " " + std::to_string(setting);
+        line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
+        std::cout << line << (line[0] == '#' ? " " : "# ") << description.Name << "\n";
+    }
+}
+
+int ListWindows(kzmv507::FigureClient& figure) {
+    const auto windows = figure.FigureWindows();
+    for (const auto& w : windows) {
+        std::cout << kzmv507::WindowIdText(w.Id) << "  ";
+        std::cout << (w.ProcessId >= 0 ? "pid " + std::to_string(w.ProcessId) : std::string("pid unknown"));
+        std::cout << "  \"" << w.Title << "\"\n";
+    }
+    if (windows.empty())
+        return Fail(ExitNoWindow,
+                    std::string("no figure window (class ") + kzmv507::FigureWindowClass + ") on the display");
+    return ExitDone;
+}
+
+// Picks the window: the one given, or the only one on the display.
+int ChooseWindow(kzmv507::FigureClient& figure, const Options& options) {
+    if (options.windowId != 0) {
+        if (!figure.UseWindow(options.windowId)) return Fail(ExitNoWindow, figure.ErrorText());
+        if (!figure.IsFigureWindow() && !options.quiet)
+            std::cerr << "kzmv507-motor: window " << kzmv507::WindowIdText(options.windowId)
+                      << " is not a figure window (class " << kzmv507::FigureWindowClass << "): sending anyway\n";
+        return ExitDone;
+    }
+    if (!figure.FindWindow(std::chrono::milliseconds(static_cast<long long>(options.waitSeconds * 1000))))
+        return Fail(ExitNoWindow, figure.ErrorText());
+    const auto windows = figure.FigureWindows();
+    if (windows.size() > 1) {
+        std::string ids;
+        for (const auto& w : windows) ids += (ids.empty() ? "" : ", ") + kzmv507::WindowIdText(w.Id);
+        return Fail(ExitNoWindow, std::to_string(windows.size()) + " figure windows on the display (" + ids +
+                                      "): choose one with --window ID (see --list-windows)");
+    }
+    return ExitDone;
+}
+
+// Sends standard input's pairs as they come; returns the exit code and counts what was sent.
+int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32_t& sent) {
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(std::cin, line)) {
+        ++lineNumber;
+        std::int32_t motor = 0, setting = 0;
+        const LineKind kind = ParseLine(line, motor, setting);
+        if (kind == LineKind::Nothing) continue;
+        if (kind == LineKind::Bad) {
+            figure.Flush();
+            return Fail(ExitBadArguments,
+                        "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");
+        }
+        WarnIfOutOfRange(options, motor, setting, "line " + std::to_string(lineNumber) + ": ");
+        if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
+        ++sent;
+        // Lines that wait in the input buffer go out together; a slow stream goes line by line.
+        if (std::cin.rdbuf()->in_avail() <= 0 && !figure.Flush()) return Fail(ExitNoWindow, figure.ErrorText());
+    }
+    return ExitDone;
 }
 
 }  // namespace
@@ -61,40 +199,63 @@ int main(int argc, char** argv) {
     // Untied from C stdio, the input buffer tells how many lines wait, and waiting lines go
     // out to the display together instead of one write per command.
     std::ios::sync_with_stdio(false);
-    double waitSeconds = 0;
-    std::string display;
-    unsigned long windowId = 0;
-    const option options[] = {{"wait", required_argument, nullptr, 'w'},
-                              {"window", required_argument, nullptr, 'i'},
-                              {"display", required_argument, nullptr, 'd'},
-                              {"help", no_argument, nullptr, 'h'},
-                              {nullptr, 0, nullptr, 0}};
+    Options options;
+    enum {
+        WaitOption = 1000,
+        WindowOption,
+        DisplayOption,
+        SyncOption,
+        SyncTimeoutOption,
+        GetOption,
+        ListOption,
+        ListWindowsOption,
+        QuietOption
+    };
+    const option longOptions[] = {{"wait", required_argument, nullptr, WaitOption},
+                                  {"window", required_argument, nullptr, WindowOption},
+                                  {"display", required_argument, nullptr, DisplayOption},
+                                  {"sync", no_argument, nullptr, SyncOption},
+                                  {"sync-timeout", required_argument, nullptr, SyncTimeoutOption},
+                                  {"get", no_argument, nullptr, GetOption},
+                                  {"list", no_argument, nullptr, ListOption},
+                                  {"list-windows", no_argument, nullptr, ListWindowsOption},
+                                  {"quiet", no_argument, nullptr, QuietOption},
+                                  {"help", no_argument, nullptr, 'h'},
+                                  {nullptr, 0, nullptr, 0}};
     // The pairs start at the first number or "-" that is not an option's value, so that a
     // negative motor number ("-1") is taken as an argument, not as an option.
     int firstPair = 1;
     for (std::int32_t number = 0; firstPair < argc; ++firstPair) {
         const std::string arg = argv[firstPair];
         if (arg == "-" || arg == "--" || ParseInt32(arg, number)) break;
-        if (arg == "--wait" || arg == "--window" || arg == "--display") ++firstPair;
+        if (arg == "--wait" || arg == "--window" || arg == "--display" || arg == "--sync-timeout") ++firstPair;
     }
     if (firstPair < argc && std::string(argv[firstPair]) == "--") ++firstPair;
     const int optionCount = std::min(firstPair, argc);
     opterr = 0;
-    for (int c; (c = getopt_long(optionCount, argv, "+:", options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(optionCount, argv, "+:h", longOptions, nullptr)) != -1;) {
         switch (c) {
-            case 'w': {
-                std::istringstream in(optarg);
-                if (!(in >> waitSeconds) || !in.eof() || waitSeconds < 0)
+            case WaitOption:
+                if (!ParseSeconds(optarg, options.waitSeconds))
                     return Fail(ExitBadArguments,
                                 std::string("--wait wants a number of seconds, not '") + optarg + "'");
                 break;
-            }
-            case 'i':
-                if (!ParseWindowId(optarg, windowId) || windowId == 0)
+            case SyncTimeoutOption:
+                if (!ParseSeconds(optarg, options.syncSeconds))
+                    return Fail(ExitBadArguments,
+                                std::string("--sync-timeout wants a number of seconds, not '") + optarg + "'");
+                break;
+            case WindowOption:
+                if (!ParseWindowId(optarg, options.windowId) || options.windowId == 0)
                     return Fail(ExitBadArguments, std::string("--window wants a window id, not '") + optarg + "'");
                 break;
-            case 'd': display = optarg; break;
-            case 'h': std::cout << Usage; return ExitSent;
+            case DisplayOption: options.display = optarg; break;
+            case SyncOption: options.sync = true; break;
+            case GetOption: options.get = true; break;
+            case ListOption: options.list = true; break;
+            case ListWindowsOption: options.listWindows = true; break;
+            case QuietOption: options.quiet = true; break;
+            case 'h': std::cout << Usage; return ExitDone;
             case ':': return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
             default:
                 std::cerr << Usage;
@@ -106,10 +267,16 @@ int main(int argc, char** argv) {
         return Fail(ExitBadArguments, "unexpected argument '" + std::string(argv[optind]) + "'");
     }
     const std::vector<std::string> rest(argv + optionCount, argv + argc);
+    if (options.list) {
+        if (!rest.empty()) return Fail(ExitBadArguments, "--list takes no pairs");
+        std::cout << kzmv::FormatMotorMapText();
+        return ExitDone;
+    }
     const bool fromInput = rest.size() == 1 && rest[0] == "-";
-    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    Pairs pairs;
     if (!fromInput) {
-        if (rest.empty() || rest.size() % 2 != 0) {
+        const bool pairsWanted = !options.get && !options.listWindows;
+        if ((rest.empty() && pairsWanted) || rest.size() % 2 != 0) {
             std::cerr << Usage;
             return Fail(ExitBadArguments, "expected pairs of MOTOR SETTING, or '-'");
         }
@@ -117,44 +284,43 @@ int main(int argc, char** argv) {
             std::int32_t motor = 0, setting = 0;
             if (!ParseInt32(rest[i], motor) || !ParseInt32(rest[i + 1], setting))
                 return Fail(ExitBadArguments, "not a pair of whole numbers: '" + rest[i] + " " + rest[i + 1] + "'");
+            WarnIfOutOfRange(options, motor, setting, "");
             pairs.emplace_back(motor, setting);
         }
     }
 
-    kzmv507::FigureClient figure(display);
+    kzmv507::FigureClient figure(options.display);
     if (!figure.Connected())
-        return Fail(ExitNoDisplay, "cannot open the X display" +
-                                       (display.empty() ? std::string() : " '" + display + "'") + " (is DISPLAY set?)");
-    if (windowId != 0) {
-        figure.UseWindow(windowId);
-    } else if (!figure.FindWindow(std::chrono::milliseconds(static_cast<long long>(waitSeconds * 1000)))) {
-        return Fail(ExitNoWindow,
-                    std::string("no figure window (class ") + kzmv507::FigureWindowClass + ") on the display");
-    }
+        return Fail(ExitNoDisplay,
+                    "cannot open the X display" +
+                        (options.display.empty() ? std::string(" (is DISPLAY set?)") : " '" + options.display + "'"));
+    if (options.listWindows) return ListWindows(figure);
+    if (const int chosen = ChooseWindow(figure, options); chosen != ExitDone) return chosen;
 
-    if (!fromInput) {
-        for (const auto& [motor, setting] : pairs) figure.SendMotorCommand(motor, setting);
-        figure.Flush();
-        return ExitSent;
-    }
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(std::cin, line)) {
-        ++lineNumber;
-        std::istringstream in(line);
-        std::string motorText, settingText, extra;
-        if (!(in >> motorText)) continue;  // blank lines are skipped
-        std::int32_t motor = 0, setting = 0;
-        if (!(in >> settingText) || (in >> extra) || !ParseInt32(motorText, motor) ||
-            !ParseInt32(settingText, setting)) {
-            figure.Flush();
-            return Fail(ExitBadArguments,
-                        "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");
+    std::optional<kzmv507::MotorState> before;
+    if (options.sync && !(before = figure.GetMotorState()))
+        return Fail(ExitNotHandled, figure.ErrorText() + ": --sync cannot tell when it has handled the commands");
+    std::uint32_t sent = 0;
+    if (fromInput) {
+        if (const int code = SendInput(figure, options, sent); code != ExitDone) return code;
+    } else {
+        for (const auto& [motor, setting] : pairs) {
+            if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
+            ++sent;
         }
-        figure.SendMotorCommand(motor, setting);
-        // Lines that wait in the input buffer go out together; a slow stream goes line by line.
-        if (std::cin.rdbuf()->in_avail() <= 0) figure.Flush();
     }
-    figure.Flush();
-    return ExitSent;
+    // Every command has reached the server and the window still existed for each one.
+    if (!figure.Sync()) return Fail(ExitNoWindow, figure.ErrorText());
+    if (options.sync &&
+        !figure.WaitUntilHandled(before->Handled + sent,
+                                 std::chrono::milliseconds(static_cast<long long>(options.syncSeconds * 1000)))) {
+        const bool gone = figure.LastError() == kzmv507::ClientError::WindowGone;
+        return Fail(gone ? ExitNoWindow : ExitNotHandled, figure.ErrorText());
+    }
+    if (options.get) {
+        const std::optional<kzmv507::MotorState> state = figure.GetMotorState();
+        if (!state) return Fail(ExitNoWindow, figure.ErrorText());
+        PrintState(figure, *state);
+    }
+    return ExitDone;
 }

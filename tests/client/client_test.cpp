@@ -1,18 +1,28 @@
 // The client library and kzmv507-motor against a stand-in figure window: a bare X window
-// carrying the figure window's class, which records the client messages it receives.
+// carrying the figure window's class, which records the client messages it receives and can
+// publish a motor state as the real window does.
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool, Status) would break the test framework's headers: it comes last.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/kzmv507_client.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Received {
     long number, param1, param2;
@@ -30,35 +40,91 @@ public:
         atom_ = XInternAtom(display_, "_WINDOW_MESSAGE", False);
     }
     ~StandInWindow() {
-        XDestroyWindow(display_, window_);
+        if (window_ != 0) XDestroyWindow(display_, window_);
         XCloseDisplay(display_);
     }
     Window Id() const { return window_; }
-    // Every client message of the figure's kind that has arrived, in order.
-    std::vector<Received> Drain() {
+    void Destroy() {
+        XDestroyWindow(display_, window_);
         XSync(display_, False);
-        std::vector<Received> got;
+        window_ = 0;
+    }
+
+    // Waits until `expected` messages have arrived since the last call (10 s at most, as the
+    // X server may deliver late on a loaded machine), and returns every one that arrived.
+    std::vector<Received> Receive(std::size_t expected) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (received_.size() < expected && std::chrono::steady_clock::now() < deadline) WaitForEvents(100ms);
+        XSync(display_, False);
+        ReadWaiting();
+        return std::exchange(received_, {});
+    }
+
+    // Publishes a motor state as the figure window does.
+    void Publish(const std::vector<long>& settings, long handled) {
+        std::vector<long> values = settings;
+        values.resize(26, long(kzmv507::MotorSettingNotSet));
+        values.push_back(handled);
+        XChangeProperty(display_, window_, XInternAtom(display_, kzmv507::MotorStateProperty, False), XA_INTEGER, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
+        XSync(display_, False);
+    }
+
+    // Serves as the figure window until `done`: publishes the count of messages received after
+    // each batch, as the window does once per clock step.
+    void ServeUntil(const std::function<bool()>& done) {
+        long handled = 0;
+        while (!done()) {
+            WaitForEvents(20ms);
+            if (received_.empty()) continue;
+            handled += long(received_.size());
+            received_.clear();
+            Publish({}, handled);
+        }
+    }
+
+private:
+    void ReadWaiting() {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             if (event.type == ClientMessage && event.xclient.message_type == atom_ && event.xclient.format == 32)
-                got.push_back({event.xclient.data.l[0], event.xclient.data.l[1], event.xclient.data.l[2]});
+                received_.push_back({event.xclient.data.l[0], event.xclient.data.l[1], event.xclient.data.l[2]});
         }
-        return got;
+    }
+    void WaitForEvents(std::chrono::milliseconds limit) {
+        ReadWaiting();
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        poll(&fd, 1, int(limit.count()));
+        ReadWaiting();
     }
 
-private:
     Display* display_;
     Window window_;
     Atom atom_;
+    std::vector<Received> received_;
 };
 
-// Runs the tool with `input` on its standard input; returns its exit code.
-int RunTool(const std::string& arguments, const std::string& input = "") {
+struct ToolResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the tool with `input` on its standard input.
+ToolResult RunTool(const std::string& arguments, const std::string& input = "") {
+    const std::string base = ::testing::TempDir() + "kzmv507_client_test";
+    std::ofstream(base + ".in") << input;
     const std::string command =
-        "printf '" + input + "' | " + std::string(KZMV_MOTOR_TOOL) + " " + arguments + " 2>/dev/null";
+        std::string(KZMV_MOTOR_TOOL) + " " + arguments + " <" + base + ".in >" + base + ".out 2>" + base + ".err";
     const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"), ReadFile(base + ".err")};
 }
 
 TEST(FigureClient, FindsTheWindowByClassAndSendsMessages) {
@@ -70,8 +136,8 @@ TEST(FigureClient, FindsTheWindowByClassAndSendsMessages) {
     EXPECT_TRUE(client.SendMotorCommand(2, 200));
     EXPECT_TRUE(client.SendMotorCommand(-1, -5));
     EXPECT_TRUE(client.SendMessage(0x1234, 7, 8));
-    client.Flush();
-    const std::vector<Received> got = figure.Drain();
+    EXPECT_TRUE(client.Sync());
+    const std::vector<Received> got = figure.Receive(3);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].number, 0x1401);
     EXPECT_EQ(got[0].param1, 2);
@@ -84,50 +150,224 @@ TEST(FigureClient, FindsTheWindowByClassAndSendsMessages) {
 TEST(FigureClient, WithoutTheWindowFindsNothingAndSendsNothing) {
     kzmv507::FigureClient client;
     ASSERT_TRUE(client.Connected());
-    EXPECT_FALSE(client.FindWindow(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(client.FindWindow(200ms));
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::NoWindow);
     EXPECT_FALSE(client.SendMotorCommand(2, 200));
+    EXPECT_FALSE(client.UseWindow(0x3039));
+    EXPECT_EQ(client.ErrorText(), "window 0x3039 does not exist");
+}
+
+int hostHandlerCalls = 0;
+int HostHandler(Display*, XErrorEvent*) { return ++hostHandlerCalls, 0; }
+
+TEST(FigureClient, ReportsAWindowThatDisappearsAndLeavesTheHostsErrorHandlerInPlace) {
+    XSetErrorHandler(HostHandler);
+    hostHandlerCalls = 0;
+    StandInWindow figure;
+    kzmv507::FigureClient client;
+    ASSERT_TRUE(client.UseWindow(figure.Id()));
+    EXPECT_TRUE(client.SendMotorCommand(2, 200));
+    EXPECT_TRUE(client.Sync());
+    const std::string id = kzmv507::WindowIdText(figure.Id());
+    figure.Destroy();
+    client.SendMotorCommand(2, 201);  // queued before the failure is known
+    EXPECT_FALSE(client.Sync());
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::WindowGone);
+    EXPECT_EQ(client.ErrorText(), "window " + id + " has disappeared: commands were lost");
+    EXPECT_FALSE(client.SendMotorCommand(2, 202));
+    // The client's own errors never reached the host's handler, which is in place again.
+    EXPECT_EQ(hostHandlerCalls, 0);
+    EXPECT_EQ(XSetErrorHandler(nullptr), &HostHandler);
+}
+
+TEST(FigureClient, ReadsTheStateAndWaitsUntilTheCountIsReached) {
+    StandInWindow figure;
+    kzmv507::FigureClient client;
+    ASSERT_TRUE(client.FindWindow());
+    EXPECT_FALSE(client.GetMotorState());
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::NoState);
+
+    figure.Publish({127, 0, 200}, 7);
+    const auto state = client.GetMotorState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->Handled, 7u);
+    EXPECT_EQ(state->Settings[2], 200);
+    EXPECT_EQ(state->Settings[3], kzmv507::MotorSettingNotSet);
+    EXPECT_TRUE(client.WaitUntilHandled(7, 0ms));
+    EXPECT_FALSE(client.WaitUntilHandled(8, 200ms));
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::TimedOut);
+
+    // The count wraps at 2^32: a count just past the wrap has reached a target just before it.
+    figure.Publish({}, 3);
+    EXPECT_TRUE(client.WaitUntilHandled(0xFFFFFFF0u, 0ms));
 }
 
 TEST(MotorTool, SendsPairsFromArgumentsAndFromStandardInput) {
     StandInWindow figure;
-    EXPECT_EQ(RunTool("2 255 16 255 -1 0"), 0);
-    std::vector<Received> got = figure.Drain();
+    ToolResult result = RunTool("2 255 16 0xff -1 0");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<Received> got = figure.Receive(3);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].param1, 16);
+    EXPECT_EQ(got[1].param2, 255);
     EXPECT_EQ(got[2].param1, -1);
+    EXPECT_NE(result.err.find("motor -1 is outside 0..25"), std::string::npos) << result.err;
 
-    EXPECT_EQ(RunTool("-", "11 0\\n\\n12 255\\n"), 0);
-    got = figure.Drain();
+    // Comments and blank lines are skipped.
+    result = RunTool("-", "# a pose\n11 0\n\n   # indented comment\n12 0x80  # nod\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    got = figure.Receive(2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].param1, 12);
-    EXPECT_EQ(got[1].param2, 255);
+    EXPECT_EQ(got[1].param2, 128);
 
-    EXPECT_EQ(RunTool("--window " + std::to_string(figure.Id()) + " 24 0"), 0);
-    EXPECT_EQ(figure.Drain().size(), 1u);
+    result = RunTool("--window " + std::to_string(figure.Id()) + " 24 0");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(figure.Receive(1).size(), 1u);
 
     // A bad line stops the stream; the lines before it have been sent.
-    EXPECT_EQ(RunTool("-", "3 100\\n2 200 9\\n4 1\\n"), 2);
-    got = figure.Drain();
+    result = RunTool("-", "3 100\n2 200 9\n4 1\n");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("line 2"), std::string::npos) << result.err;
+    got = figure.Receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].param1, 3);
+}
+
+TEST(MotorTool, WarnsAboutSettingsOutOfRangeUnlessQuiet) {
+    StandInWindow figure;
+    ToolResult result = RunTool("3 300 26 5 4 1");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.err.find("setting 300 of motor 3 is outside 0..255"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("motor 26 is outside 0..25"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("motor 4 has no channel"), std::string::npos) << result.err;
+    EXPECT_EQ(figure.Receive(3).size(), 3u) << "sent all the same";
+    result = RunTool("--quiet 3 300 26 5");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(figure.Receive(2).size(), 2u);
 }
 
 TEST(MotorTool, ExitCodesTellWhatWentWrong) {
     struct Case {
         const char* name;
         std::string arguments;
-        std::string input;
         int exitCode;
+        std::string message;  // part of the message on standard error
     };
     const Case cases[] = {
-        {"odd number of values", "2", "", 2},           {"not a number", "2 x", "", 2},
-        {"unknown option", "--bogus 2 3", "", 2},       {"no figure window", "2 200", "", 4},
-        {"no display", "--display :9999 2 200", "", 3},
+        {"odd number of values", "2", 2, "expected pairs"},
+        {"not a number", "2 x", 2, "not a pair of whole numbers"},
+        {"unknown option", "--bogus 2 3", 2, "unknown option"},
+        {"no figure window", "2 200", 4, "no figure window (class TFormKZMV507)"},
+        {"a window that does not exist", "--window 12345 2 100", 4, "window 0x3039 does not exist"},
+        {"no display, named", "--display :9999 2 200", 3, "cannot open the X display ':9999'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RunTool(c.arguments, c.input), c.exitCode);
+        const ToolResult result = RunTool(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+    EXPECT_EQ(RunTool("-h").exitCode, 0);
+    EXPECT_NE(RunTool("-h").out.find("Usage"), std::string::npos);
+    const ToolResult unset = [] {
+        const std::string command = std::string("env -u DISPLAY ") + KZMV_MOTOR_TOOL + " 2 200 2>&1";
+        ToolResult r;
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) r.err += buffer;
+        const int status = pclose(pipe);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }();
+    EXPECT_EQ(unset.exitCode, 3);
+    EXPECT_NE(unset.err.find("(is DISPLAY set?)"), std::string::npos) << unset.err;
+}
+
+TEST(MotorTool, RefusesToChooseAmongSeveralWindowsAndListsThem) {
+    StandInWindow first, second;
+    const ToolResult refused = RunTool("2 200");
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.err.find("2 figure windows"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(kzmv507::WindowIdText(first.Id())), std::string::npos) << refused.err;
+    EXPECT_TRUE(first.Receive(0).empty());
+    EXPECT_TRUE(second.Receive(0).empty());
+
+    const ToolResult listed = RunTool("--list-windows");
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.out.find(kzmv507::WindowIdText(first.Id())), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(kzmv507::WindowIdText(second.Id())), std::string::npos) << listed.out;
+
+    EXPECT_EQ(RunTool("--window " + kzmv507::WindowIdText(second.Id()) + " 2 200").exitCode, 0);
+    EXPECT_EQ(second.Receive(1).size(), 1u);
+}
+
+TEST(MotorTool, AStreamWhoseWindowDisappearsEndsWithExitFour) {
+    StandInWindow figure;
+    const std::string err = ::testing::TempDir() + "kzmv507_stream.err";
+    FILE* tool = popen((std::string(KZMV_MOTOR_TOOL) + " - 2>" + err).c_str(), "w");
+    ASSERT_NE(tool, nullptr);
+    std::fputs("2 100\n", tool);
+    std::fflush(tool);
+    ASSERT_EQ(figure.Receive(1).size(), 1u);
+    const std::string id = kzmv507::WindowIdText(figure.Id());
+    figure.Destroy();
+    std::fputs("2 101\n2 102\n", tool);
+    const int status = pclose(tool);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4);
+    EXPECT_NE(ReadFile(err).find("window " + id + " has disappeared"), std::string::npos) << ReadFile(err);
+}
+
+TEST(MotorTool, SyncWaitsForTheWindowAndGetPrintsItsState) {
+    StandInWindow figure;
+    // Without a published state --sync cannot tell: it says so before sending anything.
+    ToolResult result = RunTool("--sync 2 200");
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find("publishes no motor state"), std::string::npos) << result.err;
+    EXPECT_TRUE(figure.Receive(0).empty());
+
+    // A window that never publishes a new count: time-out.
+    figure.Publish({}, 0);
+    result = RunTool("--sync --sync-timeout 0.3 2 200");
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find("had handled 0 motor messages, not 1"), std::string::npos) << result.err;
+    figure.Receive(1);
+
+    // A window that handles them: the tool ends as soon as the count arrives.
+    figure.Publish({}, 0);
+    bool finished = false;
+    std::thread tool([&] {
+        result = RunTool("--sync --sync-timeout 30 2 200 11 0 12 255");
+        finished = true;
+    });
+    figure.ServeUntil([&] { return finished; });
+    tool.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    figure.Publish({127, -1, 200}, 42);
+    result = RunTool("--get");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find(": 42 motor messages handled"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n0 127 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n1 -1 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n# 3 not set"), std::string::npos) << result.out;
+    // The printed state reads back as input: the settings that were set, nothing else.
+    result = RunTool("-", result.out);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(figure.Receive(3).size(), 3u);
+}
+
+TEST(MotorTool, ListsWhatEachMotorDoesWithoutADisplay) {
+    const std::string command = std::string("env -u DISPLAY ") + KZMV_MOTOR_TOOL + " --list";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(out.find("\n 0  right forearm"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n25  face: mouth"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n 4  no channel"), std::string::npos) << out;
 }
 
 }  // namespace

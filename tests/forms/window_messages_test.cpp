@@ -137,7 +137,6 @@ TEST_F(WindowMessages, UnknownNumbersAndOtherTypesAreIgnored) {
     // Messages arrive in order: once this one is handled the others have been seen.
     controller_.Send(window_, "_WINDOW_MESSAGE", 0x1401, 9, 10);
     ASSERT_TRUE(WaitUntil([&] { return !received_.empty(); }));
-    WaitUntil([] { return false; }, 0.1);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0], (Received{0x1401, 9, 10}));
 }

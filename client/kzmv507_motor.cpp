@@ -16,10 +16,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/kzmv507_client.h"
 #include "figure_window/motor_channel/motor_map.h"
+#include "figure_window/motor_channel/motor_text.h"
 
 namespace {
 
@@ -63,21 +65,7 @@ struct Options {
 
 using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-// Whole numbers in decimal or 0x hexadecimal, with an optional sign, within 32 bits.
-bool ParseInt32(std::string_view text, std::int32_t& value) {
-    const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+') ? text[0] == '-' : false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hex) text.remove_prefix(2);
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    long long magnitude = 0;
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
-    if (error != std::errc() || rest != text.data() + text.size()) return false;
-    const long long signed_ = negative ? -magnitude : magnitude;
-    if (signed_ < INT32_MIN || signed_ > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(signed_);
-    return true;
-}
+bool ParseInt32(std::string_view text, std::int32_t& value) { return kzmv::ParseWholeNumber(text, value); }
 
 bool ParseWindowId(const std::string& text, unsigned long& id) {
     const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
@@ -109,17 +97,6 @@ void WarnIfOutOfRange(const Options& options, std::int32_t motor, std::int32_t s
     if (setting < 0 || setting > 255)
         std::cerr << "kzmv507-motor: " << where << "setting " << setting << " of motor " << motor
                   << " is outside 0..255: sent as it is\n";
-}
-
-// One input line: a pair, nothing (blank or comment), or an error.
-enum class LineKind { Pair, Nothing, Bad };
-LineKind ParseLine(const std::string& line, std::int32_t& motor, std::int32_t& setting) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::string motorText, settingText, extra;
-    if (!(in >> motorText)) return LineKind::Nothing;
-    if (!(in >> settingText) || (in >> extra) || !ParseInt32(motorText, motor) || !ParseInt32(settingText, setting))
-        return LineKind::Bad;
-    return LineKind::Pair;
 }
 
 void PrintState(kzmv507::FigureClient& figure, const kzmv507::MotorState& state) {
@@ -177,9 +154,9 @@ int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32
     while (std::getline(std::cin, line)) {
         ++lineNumber;
         std::int32_t motor = 0, setting = 0;
-        const LineKind kind = ParseLine(line, motor, setting);
-        if (kind == LineKind::Nothing) continue;
-        if (kind == LineKind::Bad) {
+        const kzmv::TCommandLine kind = kzmv::ParseCommandLine(line, motor, setting);
+        if (kind == kzmv::TCommandLine::clNothing) continue;
+        if (kind == kzmv::TCommandLine::clBad) {
             figure.Flush();
             return Fail(ExitBadArguments,
                         "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");

@@ -1,0 +1,50 @@
+#pragma once
+// Paces the commands of one dragged slider: a value goes out at once when the last one went out
+// at least an interval ago, otherwise it waits and the newest waiting value goes out when the
+// interval is over; the value a drag ends on is always sent. Plain time points, so it is
+// testable without a clock.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace kzmv {
+
+class TSendThrottle {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    explicit TSendThrottle(TClock::duration interval) : interval_(interval) {}
+
+    // A new value at `now`: the value to send now, or none while it waits.
+    std::optional<std::int32_t> Offer(std::int32_t value, TClock::time_point now) {
+        if (lastSent_ && now - *lastSent_ < interval_) {
+            waiting_ = value;
+            return std::nullopt;
+        }
+        return Sent(value, now);
+    }
+    // The waiting value once its interval is over (call it on a timer).
+    std::optional<std::int32_t> Due(TClock::time_point now) {
+        if (!waiting_ || (lastSent_ && now - *lastSent_ < interval_)) return std::nullopt;
+        return Sent(*waiting_, now);
+    }
+    // The waiting value at once: the drag has ended.
+    std::optional<std::int32_t> Finish(TClock::time_point now) {
+        if (!waiting_) return std::nullopt;
+        return Sent(*waiting_, now);
+    }
+    bool Waiting() const { return waiting_.has_value(); }
+
+private:
+    std::int32_t Sent(std::int32_t value, TClock::time_point now) {
+        lastSent_ = now;
+        waiting_.reset();
+        return value;
+    }
+
+    TClock::duration interval_;
+    std::optional<TClock::time_point> lastSent_;
+    std::optional<std::int32_t> waiting_;
+};
+
+}  // namespace kzmv

@@ -266,6 +266,7 @@ void TMotorPanel::Send(int motor, std::int32_t setting) {
     }
     rows_[std::size_t(motor)].sentRecently = true;
     ++unconfirmed_;
+    lastSend_ = std::chrono::steady_clock::now();
 }
 
 void TMotorPanel::FindWindow() {
@@ -308,13 +309,17 @@ void TMotorPanel::Follow() {
         LoseWindow(QString::fromStdString(client_->ErrorText()) + ".");
         return;
     }
-    if (lastHandled_ && *lastHandled_ == state->Handled) return;
+    if (lastHandled_ && *lastHandled_ == state->Handled && unconfirmed_ == 0) return;
     ShowState(state->Handled, state->Settings);
 }
 
 void TMotorPanel::ShowState(std::uint32_t handled, const std::array<std::int32_t, MotorMapSize>& settings) {
-    const std::uint32_t newlyHandled = lastHandled_ ? handled - *lastHandled_ : unconfirmed_;
+    // The first state of a window tells nothing about what it handled since the panel's sends.
+    const std::uint32_t newlyHandled = lastHandled_ ? handled - *lastHandled_ : 0;
     unconfirmed_ = newlyHandled >= unconfirmed_ ? 0 : unconfirmed_ - newlyHandled;
+    // Counts that cannot be matched (the window's first state already held the sends) end after
+    // a quiet second; the window publishes many times a second.
+    if (std::chrono::steady_clock::now() - lastSend_ > std::chrono::seconds(1)) unconfirmed_ = 0;
     lastHandled_ = handled;
     for (int motor = 0; motor < MotorMapSize; ++motor) {
         const TMotorDescription& d = MotorMap[std::size_t(motor)];

@@ -82,6 +82,7 @@ private:
     // Commands this panel sent that the window has not yet counted: while there are any, the
     // sliders of the motors sent are not moved back to an older state.
     std::uint32_t unconfirmed_ = 0;
+    std::chrono::steady_clock::time_point lastSend_{};
     int searchCountdown_ = 0;
     std::array<TRow, MotorMapSize> rows_{};
     QLabel* status_ = nullptr;

@@ -17,34 +17,38 @@ public:
 
     // A new value at `now`: the value to send now, or none while it waits.
     std::optional<std::int32_t> Offer(std::int32_t value, TClock::time_point now) {
-        if (lastSent_ && now - *lastSent_ < interval_) {
-            waiting_ = value;
+        if (sentBefore_ && now - lastSent_ < interval_) {
+            waiting_ = true;
+            waitingValue_ = value;
             return std::nullopt;
         }
         return Sent(value, now);
     }
     // The waiting value once its interval is over (call it on a timer).
     std::optional<std::int32_t> Due(TClock::time_point now) {
-        if (!waiting_ || (lastSent_ && now - *lastSent_ < interval_)) return std::nullopt;
-        return Sent(*waiting_, now);
+        if (!waiting_ || (sentBefore_ && now - lastSent_ < interval_)) return std::nullopt;
+        return Sent(waitingValue_, now);
     }
     // The waiting value at once: the drag has ended.
     std::optional<std::int32_t> Finish(TClock::time_point now) {
         if (!waiting_) return std::nullopt;
-        return Sent(*waiting_, now);
+        return Sent(waitingValue_, now);
     }
-    bool Waiting() const { return waiting_.has_value(); }
+    bool Waiting() const { return waiting_; }
 
 private:
     std::int32_t Sent(std::int32_t value, TClock::time_point now) {
+        sentBefore_ = true;
         lastSent_ = now;
-        waiting_.reset();
+        waiting_ = false;
         return value;
     }
 
     TClock::duration interval_;
-    std::optional<TClock::time_point> lastSent_;
-    std::optional<std::int32_t> waiting_;
+    bool sentBefore_ = false;
+    TClock::time_point lastSent_{};
+    bool waiting_ = false;
+    std::int32_t waitingValue_ = 0;
 };
 
 }  // namespace kzmv

@@ -9,7 +9,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libx11-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick openbox python3
   fonts-liberation
 )
 

@@ -103,7 +103,8 @@ TEST_F(FigureWindowLook, PanelsKeepTheirSizes) {
 TEST_F(FigureWindowLook, CaptionBecomesTheFrameRate) {
     const std::regex rate(R"([0-9]+\.[0-9] FPS)");
     std::string caption;
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    // The first tick comes a second after start-up; a loaded machine may take longer.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     do {
         caption = figure_.Caption();
         if (std::regex_match(caption, rate)) break;

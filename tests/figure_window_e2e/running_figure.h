@@ -72,7 +72,7 @@ public:
         TScreenshot shot;
     };
     TPollResult PollShots(const std::function<bool(const TScreenshot&)>& accept,
-                          std::chrono::milliseconds deadline = 3s);
+                          std::chrono::milliseconds deadline = 10s);
 
 private:
     struct TX;

@@ -11,13 +11,13 @@ set(KZMV_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/kzmv507)
 # The windowless engine: enough to read an SMD text into an actor, run motor commands and read
 # the deformed vertices. No window system.
 add_library(kzmv507_figure INTERFACE)
-target_link_libraries(kzmv507_figure INTERFACE core skeleton meshes model_files motor_channel)
+target_link_libraries(kzmv507_figure INTERFACE core skeleton meshes model_files motor_channel motor_map)
 
 set(exported_libraries
   kzmv507_protocol core platform pictures scene_platform skeleton meshes model_files motor_channel
-  kzmv507_figure kzmv507_client)
+  motor_map kzmv507_figure kzmv507_client)
 # Installed archives carry the project's name: libkzmv507_core.a rather than a bare libcore.a.
-foreach(library core platform pictures scene_platform skeleton meshes model_files motor_channel)
+foreach(library core platform pictures scene_platform skeleton meshes model_files motor_channel motor_map)
   set_target_properties(${library} PROPERTIES OUTPUT_NAME kzmv507_${library})
 endforeach()
 set_target_properties(kzmv507_protocol PROPERTIES EXPORT_NAME protocol)

@@ -164,6 +164,7 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
         {"bad input line", {"-", "--out", "x.png"}, "2 230\n1 up\n", "line 2: expected MOTOR SETTING, got '1 up'"},
         {"input motor out of range", {"-", "--out", "x.png"}, "30 1\n", "line 1: motor 30 is not one of 0 to 25"},
         {"missing commands file", {"--commands", "none.txt", "--out", "x.png"}, "", "cannot read the commands file"},
+        {"a folder for commands", {"--commands", ".", "--out", "x.png"}, "", "cannot read the commands file '.'"},
         {"unknown export format",
          {"--export", "figure.stl"},
          "",

@@ -42,8 +42,11 @@ std::string ReadCommandFile(TRenderOptions& options) {
     if (options.CommandFile == "-") {
         problem = ReadCommandLines(std::cin, commands);
     } else {
+        std::error_code error;
         std::ifstream file(options.CommandFile);
-        if (!file) return "cannot read the commands file '" + options.CommandFile + "'";
+        // A folder opens as a file here and then reads as empty; it is not a commands file.
+        if (!file || std::filesystem::is_directory(options.CommandFile, error))
+            return "cannot read the commands file '" + options.CommandFile + "'";
         problem = ReadCommandLines(file, commands);
     }
     if (!problem.empty())

@@ -41,6 +41,10 @@ KZMV_EXCEPTION_CLASS(EResNotFound, Exception);
 KZMV_EXCEPTION_CLASS(EInvalidGraphic, Exception);
 KZMV_EXCEPTION_CLASS(ETexture, Exception);
 KZMV_EXCEPTION_CLASS(EInvalidVectorFile, Exception);
+// No OpenGL context could be made where one was asked for without a window system.
+KZMV_EXCEPTION_CLASS(EOpenGLContextError, Exception);
+// A mesh that cannot be written to an interchange format, or a format that is not known.
+KZMV_EXCEPTION_CLASS(EMeshExport, Exception);
 // A late-bound operation that a class was expected to provide and did not.
 KZMV_EXCEPTION_CLASS(EAbstractError, Exception);
 

@@ -1,10 +1,9 @@
 // The figure window's components and their stored settings, and its start-up.
 #include "figure_window/form_kzmv507.h"
 
+#include "figure_window/figure_scene.h"
 #include "platform/executable_folder.h"
 #include "platform/forms/application.h"
-#include "platform/pictures/picture_files.h"
-#include "platform/resources.h"
 #include "platform/viewer/viewer_placement.h"
 
 namespace kzmv {
@@ -117,52 +116,15 @@ void TFormKZMV507::CreateComponents() {
 }
 
 void TFormKZMV507::CreateScene() {
-    Scene1 = std::make_unique<TScene>();
-    TSceneObject& objects = Scene1->Objects();
-
-    for (TLightSource** light : {&LightSource1, &LightSource2}) {
-        *light = &objects.AddChild(std::make_unique<TLightSource>());
-        (*light)->Ambient = {1, 1, 1, 1};
-        (*light)->ConstAttenuation = 1;
-        (*light)->SpotCutOff = 180;
-    }
-    LightSource1->Position.SetPoint(100, 100, 100);
-    LightSource2->Position.SetPoint(-100, 100, 100);
-
-    Actor1 = &objects.AddChild(std::make_unique<TActor>());
-    Actor1->Direction.SetVector(0, 1, 0);
-    Actor1->Up.SetVector(0, -0.0f, -1);
-    Actor1->Scale.SetVector(0.05f, 0.05f, 0.05f);
-    Actor1->FrameInterpolation = TActorFrameInterpolation::afpNone;
-    Actor1->AnimationMode = TActorAnimationMode::aamLoop;
-    Actor1->Interval = 100;
-    Actor1->SetMaterialLibrary(MaterialLibrary1.get());
-
-    DummyCube1 = &objects.AddChild(std::make_unique<TDummyCube>());
-    DummyCube1->CubeSize = 1;
-
-    XYZGrid1 = &objects.AddChild(std::make_unique<TXYZGrid>());
-    XYZGrid1->Position.SetPoint(0, -18, 0);
-    XYZGrid1->Visible = false;
-    XYZGrid1->LineColor = {0.502f, 0.502f, 0.502f, 1};
-    XYZGrid1->XSamplingScale = {-12, 12, 4};
-    XYZGrid1->YSamplingScale.Step = 1;
-    XYZGrid1->ZSamplingScale = {-20, 20, 4};
-    XYZGrid1->SetParts({TGridPart::gpX, TGridPart::gpZ});
-
-    HUDSprite1 = &objects.AddChild(std::make_unique<THUDSprite>());
-    HUDSprite1->Position.SetPoint(190, 66, 0);
-    HUDSprite1->Width = 378;
-    HUDSprite1->Height = 128;
-    HUDSprite1->SetImage(DecodeBitmapBytes(FindResourceBytes("BITMAP", "BANNER")));
-
-    Camera1 = &objects.AddChild(std::make_unique<TCamera>());
-    Camera1->Position.SetPoint(CameraStartPosition.x, CameraStartPosition.y, CameraStartPosition.z);
-    Camera1->SetTargetObject(DummyCube1);
-    Camera1->Up.SetVector(0, 1, -0.0f);
-    Camera1->Direction.SetVector(0, 0, 1);
-    Camera1->FocalLength = 50;
-    Camera1->DepthOfView = 500;
+    TFigureScene figure = BuildFigureScene(*MaterialLibrary1);
+    Scene1 = std::move(figure.Scene);
+    LightSource1 = figure.LightSource1;
+    LightSource2 = figure.LightSource2;
+    Actor1 = figure.Actor1;
+    DummyCube1 = figure.DummyCube1;
+    XYZGrid1 = figure.XYZGrid1;
+    HUDSprite1 = figure.HUDSprite1;
+    Camera1 = figure.Camera1;
 
     SceneViewer1 = std::make_unique<TSceneViewer>();
     SceneViewer1->SetCamera(Camera1);
@@ -222,15 +184,9 @@ void TFormKZMV507::PublishMotorState() {
 
 void TFormKZMV507::FormCreate() {
     ChangeToExecutableFolder();
-    {
-        TResourceStream model("SMDFILE", "belmorismd");
-        Actor1->LoadModelFromStream("belmori.smd", model);
-        figureLoaded_ = true;
-    }
-    {
-        TResourceStream animation("SMDFILE", "walkhmsmd");
-        Actor1->AppendModelFromStream("walkhm.smd", animation);
-    }
+    LoadFigure(*Actor1);
+    figureLoaded_ = true;
+    AppendReferenceFrame(*Actor1);
     AnimationControler1->SetAnimationName("walkhm");
     Actor1->AnimationMode = TActorAnimationMode::aamNone;
     HomeAnimationName = "walkhm";

@@ -85,8 +85,6 @@ public:
     void SceneViewer1MouseWheel(TShiftState shift, int delta, int x, int y);
     // Home puts the camera back where it starts.
     void FormKeyDown(TKeyCode key, TShiftState shift);
-    // Where the camera stands at start-up.
-    static constexpr TXyz CameraStartPosition{0, 10, 60};
     static constexpr float CameraNearest = 15;
     static constexpr float CameraFarthest = 250;
 

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+  libegl-dev libegl-mesa0
   libx11-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick openbox python3

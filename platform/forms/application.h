@@ -24,6 +24,12 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
+    // Why no window can be shown here, or empty when one can. The window system's own failure
+    // to start would end the process, so a program asks this before making its application.
+    // Here: Qt must draw through X11 (its platform "xcb", which the application picks unless
+    // QT_QPA_PLATFORM names another) on an X display that opens.
+    static std::string WindowSystemProblem();
+
     // The running application; asserts that one exists.
     static TApplication& Instance();
     const std::string& Title() const { return title_; }

@@ -24,6 +24,11 @@ std::map<std::string, TPictureDecoder>& Decoders() {
     return decoders;
 }
 
+std::map<std::string, TPictureEncoder>& Encoders() {
+    static std::map<std::string, TPictureEncoder> encoders;
+    return encoders;
+}
+
 // The extension after the last '.' of the file part, without the dot ("" if none).
 std::string Extension(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of('/');
@@ -76,5 +81,17 @@ TTextureImage LoadPictureFile(const std::string& fileName) {
 }
 
 TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes) { return DecoderFor("bmp")(bytes); }
+
+void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder) {
+    Encoders()[Lower(extension)] = encoder;
+}
+
+std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image) {
+    const auto found = Encoders().find(Lower(extension));
+    if (found == Encoders().end())
+        throw EInvalidGraphic("Unknown picture file extension (" + (extension.empty() ? "." : extension) + ")");
+    if (image.Empty()) throw EInvalidGraphic("Cannot write an empty picture");
+    return found->second(image);
+}
 
 }  // namespace kzmv

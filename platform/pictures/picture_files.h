@@ -1,8 +1,8 @@
 #pragma once
-// Pictures read from files or bytes, as textures and image controls take them. The extension of
-// a file's name picks its decoder; decoders come from the window-system back-end (qt/ beside
-// this header), which registers them at start-up. So this layer, and everything that reads
-// pictures through it, stays free of any window system.
+// Pictures read from files or bytes, as textures and image controls take them, and written as
+// file bytes. The extension of a file's name picks its decoder or encoder; both come from the
+// window-system back-end (qt/ beside this header), which registers them at start-up. So this layer, and everything that
+// reads pictures through it, stays free of any window system.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,5 +38,18 @@ TTextureImage LoadPictureFile(const std::string& fileName);
 
 // A Windows bitmap held in memory (an embedded resource), through the ".bmp" decoder.
 TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes);
+
+// Turns a picture (not empty) into the whole bytes of a picture file. The same picture always
+// gives the same bytes.
+using TPictureEncoder = std::vector<std::byte> (*)(const TTextureImage& image);
+
+// The encoder of files whose extension is `extension` (".png"; letter case is ignored). A later
+// registration for the same extension replaces the earlier one.
+void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder);
+
+// The bytes of a picture file with `extension` holding `image`. An extension without an encoder
+// raises EInvalidGraphic "Unknown picture file extension (.<ext>)", an empty picture
+// EInvalidGraphic "Cannot write an empty picture".
+std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image);
 
 }  // namespace kzmv

@@ -9,7 +9,7 @@
 #include "platform/viewer/camera.h"
 #include "platform/viewer/hud_sprite.h"
 #include "platform/viewer/scene_helpers.h"
-#include "platform/viewer/viewer_widget_link.h"
+#include "platform/viewer/viewer_view.h"
 
 namespace kzmv {
 
@@ -37,7 +37,17 @@ TSceneViewer::TSceneViewer() = default;
 
 TSceneViewer::~TSceneViewer() {
     DetachScene();
-    if (widget_ != nullptr) DetachViewerWidget(*widget_);
+    if (view_ != nullptr) view_->ViewerGone();
+}
+
+void TSceneViewer::AttachView(TViewerView& view) {
+    if (&view == view_) return;
+    if (view_ != nullptr) view_->ViewerGone();
+    view_ = &view;
+}
+
+void TSceneViewer::DetachView(TViewerView& view) {
+    if (&view == view_) view_ = nullptr;
 }
 
 void TSceneViewer::SetCamera(TCamera* camera) {
@@ -74,7 +84,7 @@ void TSceneViewer::RemovalNotice(TComponent& component) {
 }
 
 void TSceneViewer::Invalidate() {
-    if (widget_ != nullptr) RequestViewerWidgetRepaint(*widget_);
+    if (view_ != nullptr) view_->RequestRepaint();
 }
 
 void TSceneViewer::ContextCreated() { states_ = std::make_unique<TGLStateCache>(); }

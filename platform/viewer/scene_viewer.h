@@ -1,7 +1,8 @@
 #pragma once
 // The viewer: draws the scene of its camera into an OpenGL view and measures its frame rate.
-// The view itself is a window-system widget made by CreateViewerWidget (viewer_widget.h);
-// this class holds what the view shows and how, and knows nothing of the window system.
+// The view itself is a window-system widget (qt/viewer_widget.h) or an offscreen surface
+// (offscreen_view.h); this class holds what the view shows and how, and knows nothing of the
+// window system.
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,7 @@
 namespace kzmv {
 
 class TCamera;
-class TViewerWidget;
+class TViewerView;
 
 class TSceneViewer : public TComponent, public TSceneViewerLink {
 public:
@@ -47,6 +48,13 @@ public:
     double MeasuredFramesPerSecond() const { return frameRate_.FramesPerSecond(); }
     void RestartFrameCounter() { frameRate_.Restart(); }
 
+    // The view that shows this viewer, or none. A viewer shows in one view at a time: a new
+    // view takes over from the previous one, which is told that the viewer is gone. Views
+    // detach themselves (DetachView) when they go first.
+    TViewerView* View() const { return view_; }
+    void AttachView(TViewerView& view);
+    void DetachView(TViewerView& view);
+
     // Asks the view to repaint at its next chance.
     void Invalidate();
     void SceneChanged() override { Invalidate(); }
@@ -64,14 +72,13 @@ protected:
     void RemovalNotice(TComponent& component) override;
 
 private:
-    friend class TViewerWidget;
     void DetachScene();
     void SetupLights();
     void RenderHudSprites(TSceneObject& object, TRenderContextInfo& rci);
 
     TCamera* camera_ = nullptr;
     TScene* scene_ = nullptr;
-    TViewerWidget* widget_ = nullptr;
+    TViewerView* view_ = nullptr;
     std::unique_ptr<TGLStateCache> states_;
     TFrameRateCounter frameRate_;
 };

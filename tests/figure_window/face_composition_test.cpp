@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "figure_form_fixture.h"
+#include "figure_window/face_pictures.h"
 
 namespace kzmv::figure_test {
 namespace {
@@ -18,6 +19,27 @@ TEST_F(FaceCompositionTest, StartUpComposedShippedPicture5WithTheStripOfPicture1
     EXPECT_TRUE(SameFace(TextureOf(*form), ExpectedShippedFace(5, 1)));
     // Picture 5 and picture 1 differ inside the strip, so the strip was laid over.
     EXPECT_FALSE(SameFace(ExpectedShippedFace(5, 1), ExpectedShippedFace(5, 5)));
+}
+
+// Pictures drawn without a window compose the face without the image controls; the texture must
+// be the window's to the byte, test pictures and shipped ones alike.
+TEST_F(FaceCompositionTest, TheWindowlessCompositionGivesTheWindowsTextureBytes) {
+    const auto windowTexture = [this] {
+        return form->MaterialLibrary1->FindMaterialByName(FaceMaterialName)->Material.Texture.Image();
+    };
+    const TTextureImage startUp = windowTexture();
+    const TTextureImage windowless = ComposeFacePicture(ExecutableFolder().string() + "/", 5, 1);
+    EXPECT_EQ(windowless.Width, startUp.Width);
+    EXPECT_EQ(windowless.Height, startUp.Height);
+    EXPECT_EQ(windowless.Rgba, startUp.Rgba);
+
+    WriteTestFacePictures(folder.Path(), {1, 2, 3, 4, 5});
+    CurrentFolder inside(folder.Path());
+    for (const auto& [base, strip] : {std::pair{1, 4}, {3, 3}, {5, 2}}) {
+        SCOPED_TRACE(std::to_string(base) + " with the strip of " + std::to_string(strip));
+        form->ComposeFace(base, strip);
+        EXPECT_EQ(ComposeFacePicture("", base, strip).Rgba, windowTexture().Rgba);
+    }
 }
 
 struct CompositionCase {

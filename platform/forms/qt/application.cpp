@@ -5,25 +5,50 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/forms/qt/x11/x11_window.h"
 #include "platform/pictures/qt/qt_picture_decoders.h"
 
 namespace kzmv {
 namespace {
 TApplication* instance = nullptr;
+
+// The platform Qt is told to use, or empty for its own choice.
+std::string_view RequestedQtPlatform() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr ? platform : "";
+}
+
 }  // namespace
 
-// Qt keeps references to argc and argv for the application's lifetime.
+// Qt keeps references to argc and argv for the application's lifetime. The windows are X11
+// windows (their class and messages are X11's), so Qt draws through X11 even where it would
+// choose another platform by itself, as in a Wayland session; QT_QPA_PLATFORM still decides.
 struct TApplication::QtState {
-    explicit QtState(const std::string& title) : argument(title), argv{argument.data(), nullptr}, app(argc, argv) {}
+    explicit QtState(const std::string& title)
+        : argument(title),
+          argv{argument.data(), platformOption.data(), platformName.data(), nullptr},
+          argc(RequestedQtPlatform().empty() ? 3 : 1),
+          app(argc, argv) {}
     std::string argument;
-    int argc = 1;
-    char* argv[2];
+    std::string platformOption = "-platform";
+    std::string platformName = "xcb";
+    char* argv[4];
+    int argc;
     QApplication app;
 };
+
+std::string TApplication::WindowSystemProblem() {
+    const std::string_view platform = RequestedQtPlatform();
+    if (!platform.empty() && platform.substr(0, 3) != "xcb")
+        return "Qt's platform \"" + std::string(platform) + "\" shows no X11 window";
+    return X11DisplayProblem();
+}
 
 TApplication::TApplication(std::string title) : title_(std::move(title)) {
     Assert(instance == nullptr);

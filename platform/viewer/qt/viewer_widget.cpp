@@ -6,11 +6,11 @@
 #include <QSurfaceFormat>
 
 #include "platform/viewer/scene_viewer.h"
-#include "platform/viewer/viewer_widget_link.h"
+#include "platform/viewer/viewer_view.h"
 
 namespace kzmv {
 
-class TViewerWidget : public QOpenGLWidget {
+class TViewerWidget : public QOpenGLWidget, public TViewerView {
 public:
     TViewerWidget(TSceneViewer& viewer, QWidget* parent) : QOpenGLWidget(parent), viewer_(&viewer) {
         QSurfaceFormat format;
@@ -20,8 +20,7 @@ public:
         format.setDepthBufferSize(24);
         setFormat(format);
         setMouseTracking(true);
-        if (viewer.widget_ != nullptr) viewer.widget_->viewer_ = nullptr;
-        viewer.widget_ = this;
+        viewer.AttachView(*this);
     }
 
     ~TViewerWidget() override {
@@ -29,10 +28,11 @@ public:
         ReleaseGraphics();
         // The base class destroys the context after this object is gone: it must not call back.
         QObject::disconnect(contextEnding_);
-        if (viewer_ != nullptr) viewer_->widget_ = nullptr;
+        if (viewer_ != nullptr) viewer_->DetachView(*this);
     }
 
-    void Detach() { viewer_ = nullptr; }
+    void RequestRepaint() override { update(); }
+    void ViewerGone() override { viewer_ = nullptr; }
 
 protected:
     void initializeGL() override {
@@ -108,10 +108,6 @@ private:
     TSceneViewer* viewer_;
     QMetaObject::Connection contextEnding_;
 };
-
-void RequestViewerWidgetRepaint(TViewerWidget& widget) { widget.update(); }
-
-void DetachViewerWidget(TViewerWidget& widget) { widget.Detach(); }
 
 QOpenGLWidget* CreateViewerWidget(TSceneViewer& viewer, QWidget* parent) { return new TViewerWidget(viewer, parent); }
 

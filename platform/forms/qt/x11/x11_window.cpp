@@ -28,6 +28,16 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 
 }  // namespace
 
+std::string X11DisplayProblem() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return "DISPLAY is not set";
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed ? "the X display \"" + std::string(name) + "\" cannot be opened" : std::string();
+}
+
 bool OnX11() { return X11Connection() != nullptr; }
 
 void SetX11WindowClass(QWidget& window, const std::string& instance, const std::string& windowClass) {

@@ -11,6 +11,10 @@
 
 namespace kzmv {
 
+// Why no X display can be opened ("DISPLAY is not set", or the display named that does not
+// open), or empty when one can. Opens and closes a connection of its own.
+std::string X11DisplayProblem();
+
 // True when Qt draws through X11 (xcb); the calls below do nothing otherwise.
 bool OnX11();
 

@@ -1,0 +1,210 @@
+// glTF 2.0: one node with one mesh, a primitive per group, its material and picture. The binary
+// data is one buffer: positions, normals, texture coordinates, then each group's indices, and in
+// a .glb also the PNG pictures.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/exceptions.h"
+#include "mesh_export/export_files.h"
+#include "mesh_export/json_text.h"
+#include "platform/pictures/picture_files.h"
+
+namespace kzmv::mesh_export {
+namespace {
+
+// Numbers fixed by the glTF 2.0 format.
+constexpr std::int64_t ComponentFloat = 5126;
+constexpr std::int64_t ComponentUnsignedInt = 5125;
+constexpr std::int64_t TargetArrayBuffer = 34962;
+constexpr std::int64_t TargetElementArrayBuffer = 34963;
+constexpr std::int64_t ModeTriangles = 4;
+constexpr std::int64_t FilterLinear = 9729;
+constexpr std::int64_t FilterLinearMipmapLinear = 9987;
+constexpr std::int64_t WrapRepeat = 10497;
+constexpr std::uint32_t GlbMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t GlbVersion = 2;
+constexpr std::uint32_t ChunkJson = 0x4E4F534A;  // "JSON"
+constexpr std::uint32_t ChunkBin = 0x004E4942;   // "BIN\0"
+
+std::string Int(std::int64_t value) { return JsonNumber(value); }
+
+// The buffer as it is built, with its views and accessors.
+class TBufferBuilder {
+public:
+    std::vector<std::string> Views;
+    std::vector<std::string> Accessors;
+    std::vector<std::byte> Bytes;
+
+    // A view of `bytes`, started on a four-byte boundary; returns its number.
+    std::int64_t AddView(std::span<const std::byte> bytes, std::int64_t target) {
+        Bytes.resize((Bytes.size() + 3) / 4 * 4);
+        TJsonObject view{{"buffer", "0"},
+                         {"byteOffset", Int(std::int64_t(Bytes.size()))},
+                         {"byteLength", Int(std::int64_t(bytes.size()))}};
+        if (target != 0) view.Add("target", Int(target));
+        Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+        Views.push_back(view.Text());
+        return std::int64_t(Views.size()) - 1;
+    }
+
+    // An accessor of `components` floats per element, with the bounds the format asks for on
+    // positions.
+    std::int64_t AddFloats(const std::vector<float>& values, int components, const char* type, bool bounds) {
+        const std::int64_t view = AddView(std::as_bytes(std::span(values)), TargetArrayBuffer);
+        const std::int64_t count = std::int64_t(values.size()) / components;
+        TJsonObject accessor{{"bufferView", Int(view)},
+                             {"componentType", Int(ComponentFloat)},
+                             {"count", Int(count)},
+                             {"type", JsonString(type)}};
+        if (bounds && count > 0) {
+            std::vector<std::string> minimum, maximum;
+            for (int c = 0; c < components; ++c) {
+                float low = std::numeric_limits<float>::infinity(), high = -low;
+                for (std::size_t i = std::size_t(c); i < values.size(); i += std::size_t(components)) {
+                    low = std::min(low, values[i]);
+                    high = std::max(high, values[i]);
+                }
+                minimum.push_back(JsonNumber(low));
+                maximum.push_back(JsonNumber(high));
+            }
+            accessor.Add("min", JsonArray(minimum)).Add("max", JsonArray(maximum));
+        }
+        Accessors.push_back(accessor.Text());
+        return std::int64_t(Accessors.size()) - 1;
+    }
+
+    std::int64_t AddIndices(const std::vector<std::uint32_t>& indices) {
+        const std::int64_t view = AddView(std::as_bytes(std::span(indices)), TargetElementArrayBuffer);
+        Accessors.push_back(TJsonObject{{"bufferView", Int(view)},
+                                        {"componentType", Int(ComponentUnsignedInt)},
+                                        {"count", Int(std::int64_t(indices.size()))},
+                                        {"type", JsonString("SCALAR")}}
+                                .Text());
+        return std::int64_t(Accessors.size()) - 1;
+    }
+};
+
+std::string ColourArray(const TColor4& colour) {
+    return JsonArray({JsonNumber(colour[0]), JsonNumber(colour[1]), JsonNumber(colour[2]), JsonNumber(colour[3])});
+}
+
+std::string Vertices(const TPosedMesh& mesh, TBufferBuilder& buffer) {
+    std::vector<float> positions, normals, texCoords;
+    for (const TExportVertex& v : mesh.Vertices) {
+        positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
+        normals.insert(normals.end(), {v.Normal.x, v.Normal.y, v.Normal.z});
+        // glTF puts the first row of a picture at v = 0, OpenGL its bottom row at t = 0.
+        texCoords.insert(texCoords.end(), {v.S, 1 - v.T});
+    }
+    return TJsonObject{{"POSITION", Int(buffer.AddFloats(positions, 3, "VEC3", true))},
+                       {"NORMAL", Int(buffer.AddFloats(normals, 3, "VEC3", false))},
+                       {"TEXCOORD_0", Int(buffer.AddFloats(texCoords, 2, "VEC2", false))}}
+        .Text();
+}
+
+std::vector<std::byte> GlbFile(const std::string& json, const std::vector<std::byte>& bin) {
+    std::vector<std::byte> file;
+    const auto append32 = [&file](std::uint32_t value) {
+        std::byte bytes[4];
+        std::memcpy(bytes, &value, 4);  // little-endian, as the format is and x86 stores it
+        file.insert(file.end(), bytes, bytes + 4);
+    };
+    // Chunks are padded to four bytes: JSON with spaces, binary data with zeros.
+    const std::size_t jsonLength = (json.size() + 3) / 4 * 4;
+    const std::size_t binLength = (bin.size() + 3) / 4 * 4;
+    append32(GlbMagic);
+    append32(GlbVersion);
+    append32(std::uint32_t(12 + 8 + jsonLength + 8 + binLength));
+    append32(std::uint32_t(jsonLength));
+    append32(ChunkJson);
+    const auto* text = reinterpret_cast<const std::byte*>(json.data());
+    file.insert(file.end(), text, text + json.size());
+    file.resize(file.size() + jsonLength - json.size(), std::byte{' '});
+    append32(std::uint32_t(binLength));
+    append32(ChunkBin);
+    file.insert(file.end(), bin.begin(), bin.end());
+    file.resize(file.size() + binLength - bin.size(), std::byte{0});
+    return file;
+}
+
+}  // namespace
+
+void WriteGltf(const TPosedMesh& mesh, const std::string& fileName, bool binary, std::vector<std::string>& written) {
+    if (mesh.Vertices.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EMeshExport("Too many vertices for a glTF file");
+    TBufferBuilder buffer;
+    const std::string attributes = Vertices(mesh, buffer);
+
+    std::vector<std::string> primitives;
+    for (const TExportGroup& group : mesh.Groups) {
+        primitives.push_back(TJsonObject{
+            {"attributes", attributes},
+            {"indices", Int(buffer.AddIndices(group.Corners))},
+            {"material", Int(group.Material)},
+            {"mode",
+             Int(ModeTriangles)}}.Text());
+    }
+
+    // Pictures: files beside a .gltf, views of the buffer in a .glb.
+    std::vector<std::string> materials, textures, images;
+    const std::vector<std::string> pictureFiles =
+        binary ? std::vector<std::string>(mesh.Materials.size()) : WriteMaterialPictures(mesh, fileName, written);
+    for (std::size_t i = 0; i < mesh.Materials.size(); ++i) {
+        const TExportMaterial& material = mesh.Materials[i];
+        // Lit like the window: the picture modulated by the diffuse colour, no metal, no shine.
+        TJsonObject pbr{{"baseColorFactor", ColourArray(material.Colors.Diffuse)},
+                        {"metallicFactor", "0"},
+                        {"roughnessFactor", "1"}};
+        if (!material.Texture.Empty()) {
+            if (binary) {
+                const std::vector<std::byte> png = EncodePicture(".png", material.Texture);
+                images.push_back(
+                    TJsonObject{{"bufferView", Int(buffer.AddView(png, 0))}, {"mimeType", JsonString("image/png")}}
+                        .Text());
+            } else {
+                images.push_back(TJsonObject{{"uri", JsonString(BaseName(pictureFiles[i]))}}.Text());
+            }
+            textures.push_back(TJsonObject{{"sampler", "0"}, {"source", Int(std::int64_t(images.size()) - 1)}}.Text());
+            pbr.Add("baseColorTexture", TJsonObject{{"index", Int(std::int64_t(textures.size()) - 1)}}.Text());
+        }
+        materials.push_back(
+            TJsonObject{{"name", JsonString(material.Name)}, {"pbrMetallicRoughness", pbr.Text()}}.Text());
+    }
+
+    TJsonObject bufferObject{{"byteLength", Int(std::int64_t(buffer.Bytes.size()))}};
+    if (!binary) {
+        const std::string binFile = SiblingFile(fileName, ".bin");
+        WriteWholeFile(binFile, buffer.Bytes);
+        written.push_back(binFile);
+        bufferObject.Add("uri", JsonString(BaseName(binFile)));
+    }
+    const std::string name = JsonString(mesh.Name);
+    TJsonObject document{
+        {"asset", TJsonObject{{"version", JsonString("2.0")}, {"generator", JsonString("kzmv507")}}.Text()},
+        {"scene", "0"},
+        {"scenes", JsonArray({TJsonObject{{"nodes", "[0]"}}.Text()})},
+        {"nodes", JsonArray({TJsonObject{{"mesh", "0"}, {"name", name}}.Text()})},
+        {"meshes", JsonArray({TJsonObject{{"name", name}, {"primitives", JsonArray(primitives)}}.Text()})},
+        {"materials", JsonArray(materials)},
+        {"buffers", JsonArray({bufferObject.Text()})},
+        {"bufferViews", JsonArray(buffer.Views)},
+        {"accessors", JsonArray(buffer.Accessors)},
+    };
+    if (!images.empty()) {
+        document.Add("images", JsonArray(images))
+            .Add("textures", JsonArray(textures))
+            .Add("samplers", JsonArray({TJsonObject{{"magFilter", Int(FilterLinear)},
+                                                    {"minFilter", Int(FilterLinearMipmapLinear)},
+                                                    {"wrapS", Int(WrapRepeat)},
+                                                    {"wrapT", Int(WrapRepeat)}}
+                                            .Text()}));
+    }
+    const std::string json = document.Text() + "\n";
+    if (binary)
+        WriteWholeFile(fileName, GlbFile(json, buffer.Bytes));
+    else
+        WriteWholeFile(fileName, json);
+}
+
+}  // namespace kzmv::mesh_export

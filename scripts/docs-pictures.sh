@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes the pictures in docs/ that need no window, with kzmv507-render (no display used):
+#   docs/figure_views.png  the figure from the front, its left side and three-quarters
+#   docs/figure_faces.png  the 25 faces: base pictures 1 to 5 down, strip pictures 1 to 5 across
+#   docs/wave_strip.png    the README's wave, one picture a step
+# The pictures of the window itself (docs/window_*.png) need the window and are not made here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target kzmv507-render
+render=(env -u DISPLAY build/tools/render/kzmv507-render --no-banner)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+# No time stamps in the pictures: the same repository makes the same files.
+stamp_free=(-define png:exclude-chunks=date,time)
+
+# The camera always aims at the window's target, the origin; motor 17 lowers the figure so
+# that the part shown stands in the middle (setting 127 + n moves it by 2n units).
+
+# Views: the whole figure, 14 units lower.
+for view in "front 0 5" "side 90 5" "three-quarter -35 12"; do
+  read -r name azimuth elevation <<<"$view"
+  "${render[@]}" 17 120 --size 500x700 --distance 38 --azimuth "$azimuth" --elevation "$elevation" \
+    --out "$work/view_$name.png"
+done
+convert "$work/view_front.png" "$work/view_side.png" "$work/view_three-quarter.png" +append "${stamp_free[@]}" docs/figure_views.png
+
+# Faces: the head, 22 units lower. Motor 24 picks the base picture (setting 127 + 32 (5 - base)),
+# motor 25 the strip picture (setting 127 + 32 (strip - 1)).
+faces=()
+for base in 1 2 3 4 5; do
+  for strip in 1 2 3 4 5; do
+    "${render[@]}" 17 116 24 $((127 + 32 * (5 - base))) 25 $((127 + 32 * (strip - 1))) \
+      --size 220x220 --distance 64 --elevation 0 --out "$work/face_${base}_${strip}.png"
+    faces+=("$work/face_${base}_${strip}.png")
+  done
+done
+montage "${faces[@]}" -tile 5x5 -geometry +0+0 "${stamp_free[@]}" docs/figure_faces.png
+
+# The README's wave, fed to the renderer as the README feeds it to the window, seen from the
+# figure's right and above, one picture before the commands and one after each.
+{
+  echo "2 191"
+  for i in 1 2 3 4 5 6; do
+    echo "0 255"
+    echo "0 170"
+  done
+  echo "0 127"; echo "2 127"
+} >"$work/wave.txt"
+"${render[@]}" --commands "$work/wave.txt" --each-command --size 300x520 --distance 60 --azimuth -55 \
+  --elevation 30 --out "$work/wave_%02d.png"
+# The start, the first step of each kind and the rest: the remaining steps repeat these.
+labels=("start" "2 191" "0 255" "0 170" "0 127, 2 127")
+frames=(00 01 02 03 15)
+strip=()
+for i in "${!frames[@]}"; do
+  convert "$work/wave_${frames[$i]}.png" -crop 300x370+0+0 +repage -gravity south -background white -splice 0x34 \
+    -font "$font" -pointsize 20 -fill black -annotate +0+6 "${labels[$i]}" "$work/step_$i.png"
+  strip+=("$work/step_$i.png")
+done
+convert "${strip[@]}" +append "${stamp_free[@]}" docs/wave_strip.png
+echo "docs/figure_views.png docs/figure_faces.png docs/wave_strip.png written"

@@ -1,0 +1,98 @@
+// kzmv507-render: the figure of the kzmv507 window, posed by motor commands, drawn into PNG
+// pictures and written as a mesh for 3D tools, with no display or window system at all.
+//
+//   kzmv507-render 2 230 1 127 --out pose.png
+//   kzmv507-render --turntable 12 --out turn_%02d.png
+//   kzmv507-render - --each-command --out wave_%03d.png < wave.txt
+//   kzmv507-render 11 160 --export pose.glb
+//
+// Exit codes: 0 written, 1 cannot draw or write, 2 bad options or commands.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "core/exceptions.h"
+#include "model_files/model_formats.h"
+#include "platform/executable_folder.h"
+#include "platform/pictures/qt/qt_picture_decoders.h"
+#include "platform/pictures/qt/qt_picture_encoders.h"
+#include "tools/render/figure_renderer.h"
+#include "tools/render/render_options.h"
+
+namespace {
+
+using namespace kzmv;
+using namespace kzmv::render;
+
+constexpr int ExitWritten = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitBadUse = 2;
+
+int Fail(int code, const std::string& message) {
+    std::cerr << "kzmv507-render: " << message << "\n";
+    return code;
+}
+
+// Reads the commands of --commands or '-' in front of those of the command line.
+std::string ReadCommandFile(TRenderOptions& options) {
+    if (options.CommandFile.empty()) return {};
+    std::vector<TMotorCommand> commands;
+    std::string problem;
+    if (options.CommandFile == "-") {
+        problem = ReadCommandLines(std::cin, commands);
+    } else {
+        std::error_code error;
+        std::ifstream file(options.CommandFile);
+        // A folder opens as a file here and then reads as empty; it is not a commands file.
+        if (!file || std::filesystem::is_directory(options.CommandFile, error))
+            return "cannot read the commands file '" + options.CommandFile + "'";
+        problem = ReadCommandLines(file, commands);
+    }
+    if (!problem.empty())
+        return (options.CommandFile == "-" ? "standard input, " : options.CommandFile + ", ") + problem;
+    commands.insert(commands.end(), options.Commands.begin(), options.Commands.end());
+    options.Commands = std::move(commands);
+    return {};
+}
+
+std::string DataFolderOf(const TRenderOptions& options) {
+    std::string folder = options.DataFolder.empty() ? ExecutableFolder().string() : options.DataFolder;
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TParseResult parsed = ParseRenderOptions(argc, argv);
+    if (parsed.Options.Help) {
+        std::cout << Usage;
+        return ExitWritten;
+    }
+    if (!parsed.Error.empty()) {
+        std::cerr << Usage;
+        return Fail(ExitBadUse, parsed.Error);
+    }
+    TRenderOptions& options = parsed.Options;
+    if (const std::string problem = ReadCommandFile(options); !problem.empty()) return Fail(ExitBadUse, problem);
+
+    RegisterModelFileFormats();
+    // Bitmaps are read and PNG files written through Qt's image classes: no display needed.
+    RegisterQtPictureDecoders();
+    RegisterQtPictureEncoders();
+    const std::string dataFolder = DataFolderOf(options);
+    std::unique_ptr<TFigureRenderer> renderer;
+    try {
+        renderer = std::make_unique<TFigureRenderer>(dataFolder, options);
+    } catch (const Exception& error) {
+        return Fail(ExitFailed, error.Message() + " (the figure's bitmaps are read from '" + dataFolder + "')");
+    }
+    try {
+        if (const std::string clash = renderer->OverlappingFiles(); !clash.empty()) return Fail(ExitBadUse, clash);
+        renderer->Run();
+    } catch (const Exception& error) {
+        return Fail(ExitFailed, error.Message());
+    }
+    return ExitWritten;
+}

@@ -66,10 +66,16 @@ std::string TBinaryReader::ReadString() {
     Expect(TValueKind::vaString);
     std::int32_t length = 0;
     stream_.ReadExact(std::as_writable_bytes(std::span(&length, 1)));
-    if (length < 0 || length > stream_.Size() - stream_.Position()) throw EReadError("Stream read error");
+    if (length < 0) throw EReadError("Stream read error");
+    ExpectRoomFor(length, 1);
     std::string value(static_cast<std::size_t>(length), '\0');
     stream_.ReadExact(std::as_writable_bytes(std::span(value)));
     return value;
+}
+
+void TBinaryReader::ExpectRoomFor(std::int64_t count, std::int64_t itemSize) const {
+    // Divided rather than multiplied, so no count and size can overflow the comparison.
+    if (count < 0 || itemSize <= 0 || count > BytesLeft() / itemSize) throw EReadError("Stream read error");
 }
 
 void TBinaryReader::ReadListBegin() { Expect(TValueKind::vaListBegin); }
@@ -179,7 +185,8 @@ TPersistentObject* TPersistentObjectList::At(int index) const {
 
 int TPersistentObjectList::Append(std::unique_ptr<TPersistentObject> item) {
     Assert(item != nullptr);
-    if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + GrowStep);
+    // A GrowStep below one would leave no room for the new item.
+    if (Count() >= capacity_) capacity_ = Count() + std::max(GrowStep, 1);
     items_.push_back(std::move(item));
     return Count() - 1;
 }
@@ -215,6 +222,7 @@ void TPersistentObjectList::FreeAllItems() {
         last.reset();
     }
     items_.shrink_to_fit();
+    capacity_ = 0;
 }
 
 void TPersistentObjectList::ItemCreatedByReader(TPersistentObject&) {}

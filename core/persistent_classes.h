@@ -51,6 +51,13 @@ public:
     void ReadListBegin();
     void ReadListEnd();
     void ReadBlock(std::span<std::byte> bytes);
+    // The bytes between the position and the end of the stream. A count read from an archive
+    // is checked against these before room is made for what it counts, so a damaged count
+    // fails as a short stream does ("Stream read error") without taking memory first.
+    std::int64_t BytesLeft() const { return stream_.Size() - stream_.Position(); }
+    // Raises EReadError("Stream read error") unless `count` items of `itemSize` bytes can
+    // still follow.
+    void ExpectRoomFor(std::int64_t count, std::int64_t itemSize) const;
 
 private:
     TValueKind ReadTag();
@@ -119,7 +126,9 @@ class TPersistentObjectList : public TPersistentObject {
 
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    int Capacity() const { return static_cast<int>(items_.capacity()); }
+    // Grows by GrowStep when an Append finds the list full, and drops to 0 when the list is
+    // freed. The storage behind it grows at least twofold, so appends cost amortised time.
+    int Capacity() const { return capacity_; }
     int GrowStep = 16;
 
     // Unchecked, like every indexed access of the lists.
@@ -147,6 +156,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TPersistentObject>> items_;
+    int capacity_ = 0;
 };
 
 }  // namespace kzmv

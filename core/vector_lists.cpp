@@ -34,6 +34,7 @@ void TBaseList::RestoreFrom(TBinaryReader& reader) {
     const std::int32_t count = reader.ReadInteger();
     const std::int32_t itemSize = reader.ReadInteger();
     if (count < 0 || itemSize != ItemSize()) throw EReadError("Invalid archive value");
+    reader.ExpectRoomFor(count, itemSize);
     count_ = 0;
     Reserve(count);
     if (count > 0) reader.ReadBlock({RawItems(), std::size_t(count) * ItemSize()});

@@ -38,7 +38,10 @@ protected:
     int capacity_ = 0;
 };
 
-// Storage is a vector whose size is the list's capacity; items past Count() are spare.
+// Storage is a vector whose size is the list's capacity; items past Count() are spare (zero
+// when the capacity grew over them). The capacity callers read follows the list rules (GrowStep
+// at a time, or exact), but the vector's own room grows at least twofold, so that growing by
+// small steps copies each item a bounded number of times.
 template <class T, class Base>
 class TTypedList : public Base {
 public:
@@ -46,8 +49,11 @@ public:
 
     void Reserve(int capacity) override {
         if (capacity == this->capacity_) return;
-        items_.resize(static_cast<std::size_t>(capacity));
-        items_.shrink_to_fit();
+        const auto size = static_cast<std::size_t>(capacity);
+        if (size > items_.capacity()) items_.reserve(std::max(size, 2 * items_.capacity()));
+        items_.resize(size);
+        // A list reserved down to a quarter of its room or less gives the rest back.
+        if (size <= items_.capacity() / 4) items_.shrink_to_fit();
         this->capacity_ = capacity;
         if (this->count_ > capacity) this->count_ = capacity;
     }

@@ -342,6 +342,7 @@ void TSkeletonMeshObject::RestoreFrom(TBinaryReader& reader) {
     const int rows = reader.ReadInteger();
     const int influences = reader.ReadInteger();
     if (rows < 0 || influences < 0) throw EReadError("Invalid archive value");
+    reader.ExpectRoomFor(std::int64_t(rows) * influences, sizeof(TBoneInfluence));
     Reallocate(0, 0);
     Reallocate(rows, influences);
     if (!boneWeights_.empty()) reader.ReadBlock(std::as_writable_bytes(std::span(boneWeights_)));

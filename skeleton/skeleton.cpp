@@ -209,27 +209,59 @@ void TSkeleton::CopyActiveFrameFrom(TSkeleton& other) {
     DeformMeshes(true);
 }
 
+// The filled slots of the lookup table, by NodeId. A table indexed by NodeId would be as
+// large as the largest NodeId, which a model file chooses freely.
+struct TSkeleton::TBoneLookup {
+    struct TEntry {
+        int NodeId;
+        TSkeletonBone* Bone;
+    };
+    std::vector<TEntry> Entries;  // ascending NodeIds, each once
+    std::int64_t SlotCount = 0;   // the largest NodeId + 1: the table's range
+
+    TSkeletonBone* Find(int nodeId) const {
+        if (nodeId < 0 || nodeId >= SlotCount) ThrowListIndexError(nodeId);
+        // NodeIds 0 to n - 1 without gaps, the usual case, sit at their own index.
+        const auto index = static_cast<std::size_t>(nodeId);
+        if (index < Entries.size() && Entries[index].NodeId == nodeId) return Entries[index].Bone;
+        const auto found = std::lower_bound(Entries.begin(), Entries.end(), nodeId,
+                                            [](const TEntry& entry, int id) { return entry.NodeId < id; });
+        return found != Entries.end() && found->NodeId == nodeId ? found->Bone : nullptr;
+    }
+};
+
+void TSkeleton::ForgetBoneLookup() { boneLookup_.reset(); }
+
 TSkeletonBone* TSkeleton::LookupBone(int nodeId) {
     if (!boneLookup_) {
-        auto table = std::make_unique<std::vector<TSkeletonBone*>>();
-        // Pre-order, so a later bone with the same NodeId replaces an earlier one. A negative
-        // NodeId has no slot and is left out.
-        auto visit = [&table](auto& self, const TSkeletonBoneList& list) -> void {
+        auto lookup = std::make_unique<TBoneLookup>();
+        std::vector<TBoneLookup::TEntry>& entries = lookup->Entries;
+        // Pre-order; a negative NodeId has no slot and is left out.
+        auto visit = [&entries](auto& self, const TSkeletonBoneList& list) -> void {
             for (int i = 0; i < list.Count(); ++i) {
                 TSkeletonBone* bone = list.BoneAt(i);
-                if (bone->NodeId >= 0) {
-                    const auto slot = static_cast<std::size_t>(bone->NodeId);
-                    if (table->size() <= slot) table->resize(slot + 1, nullptr);
-                    (*table)[slot] = bone;
-                }
+                if (bone->NodeId >= 0) entries.push_back({bone->NodeId, bone});
                 self(self, *bone);
             }
         };
         visit(visit, RootBoneList);
-        boneLookup_ = std::move(table);
+        // A stable sort keeps bones of one NodeId in pre-order, so the last of each run is
+        // the later bone, which replaces the earlier ones.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.NodeId < b.NodeId; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (kept > 0 && entries[kept - 1].NodeId == entries[i].NodeId)
+                entries[kept - 1] = entries[i];
+            else
+                entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+        entries.shrink_to_fit();
+        lookup->SlotCount = entries.empty() ? 0 : std::int64_t(entries.back().NodeId) + 1;
+        boneLookup_ = std::move(lookup);
     }
-    if (nodeId < 0 || static_cast<std::size_t>(nodeId) >= boneLookup_->size()) ThrowListIndexError(nodeId);
-    return (*boneLookup_)[nodeId];
+    return boneLookup_->Find(nodeId);
 }
 
 void TSkeleton::ClearSkeleton() {

@@ -106,9 +106,11 @@ public:
     void CopyActiveFrameFrom(TSkeleton& other);
 
     // The bone with that NodeId through a table built on first use; none for an empty slot,
-    // "List index out of bounds (%d)" outside the table.
+    // "List index out of bounds (%d)" outside the table. The table's slots run from 0 to the
+    // largest NodeId; a later bone in pre-order wins a shared NodeId, negative NodeIds have no
+    // slot. Only filled slots are stored, so its size follows the number of bones.
     TSkeletonBone* LookupBone(int nodeId);
-    void ForgetBoneLookup() { boneLookup_.reset(); }
+    void ForgetBoneLookup();
     void ClearSkeleton();
 
     void StoreTo(TBinaryWriter& writer) const override;
@@ -118,8 +120,10 @@ private:
     // Checked: a stored frame index outside the list raises "List index out of bounds (%d)".
     const TSkeletonFrame& StoredFrameAt(int index) const;
 
+    struct TBoneLookup;
+
     std::unique_ptr<TSkeletonFrame> activeFrame_;
-    std::unique_ptr<std::vector<TSkeletonBone*>> boneLookup_;
+    std::unique_ptr<TBoneLookup> boneLookup_;
 };
 
 }  // namespace kzmv

@@ -8,6 +8,7 @@
 
 #include "core/exceptions.h"
 #include "core/streams.h"
+#include "platform/pictures/bitmap_layout.h"
 
 namespace kzmv {
 
@@ -75,12 +76,19 @@ void RegisterPictureDecoder(const std::string& extension, TPictureDecoder decode
 
 TTextureImage LoadPictureFile(const std::string& fileName) {
     // The extension is checked before the file is touched.
-    const TPictureDecoder decoder = DecoderFor(Extension(fileName));
+    const std::string extension = Extension(fileName);
+    const TPictureDecoder decoder = DecoderFor(extension);
     const std::string bytes = ReadWholeFile(fileName);
-    return decoder(std::as_bytes(std::span(bytes)));
+    const auto picture = std::as_bytes(std::span(bytes));
+    if (Lower(extension) == "bmp") CheckBitmapLayout(picture);
+    return decoder(picture);
 }
 
-TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes) { return DecoderFor("bmp")(bytes); }
+TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes) {
+    const TPictureDecoder decoder = DecoderFor("bmp");
+    CheckBitmapLayout(bytes);
+    return decoder(bytes);
+}
 
 void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder) {
     Encoders()[Lower(extension)] = encoder;

@@ -33,10 +33,13 @@ void RegisterPictureDecoder(const std::string& extension, TPictureDecoder decode
 
 // Reads a picture file. An extension without a decoder raises EInvalidGraphic "Unknown picture
 // file extension (.<ext>)"; a file that cannot be opened raises EFOpenError "Cannot open file
-// \"<full path>\". <reason>"; the decoder's error for one it cannot read.
+// \"<full path>\". <reason>"; the decoder's error for one it cannot read. A ".bmp" file whose
+// headers declare more pixel data than it holds, or make no sense, raises EInvalidGraphic
+// "Bitmap image is not valid" before any decoder sees it (bitmap_layout.h).
 TTextureImage LoadPictureFile(const std::string& fileName);
 
-// A Windows bitmap held in memory (an embedded resource), through the ".bmp" decoder.
+// A Windows bitmap held in memory (an embedded resource), checked as a ".bmp" file is, then
+// through the ".bmp" decoder.
 TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes);
 
 // Turns a picture (not empty) into the whole bytes of a picture file. The same picture always

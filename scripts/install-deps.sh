@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick openbox python3
+  clang libclang-rt-dev
   fonts-liberation
 )
 

@@ -4,6 +4,11 @@
 // resources/walkhm.smd, resources/banner.bmp and data/bami*.bmp. The same
 // bytes come out on every run. Optionally renders preview sheets, and prints
 // what a reader sharing bit-equal corners would build.
+//
+// Exit codes: 0 written, 1 a file could not be written (or memory ran out),
+// 2 bad arguments. --help prints the usage and writes nothing.
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 
@@ -11,9 +16,13 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "figure_model.h"
 #include "pictures.h"
@@ -45,14 +54,48 @@ void printSummary(const std::vector<figure::Run>& runs, const std::string& model
                 texturePoints.size(), model.size(), figure::skeletonText().size());
 }
 
-}  // namespace
+constexpr int kWritten = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUse = 2;
 
-int main(int argc, char** argv) try {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_ROOT [--preview SHEET.png] [--faces SHEET.png]\n", argv[0]);
-        return 2;
+struct Arguments {
+    std::filesystem::path root;
+    QString preview;  // empty: no sheet
+    QString faces;
+};
+
+// The arguments, or the exit code when there is nothing to generate (help, or bad use).
+std::variant<Arguments, int> parseArguments(const QCoreApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Writes the figure's data under OUTPUT_ROOT: resources/belmori.smd, resources/walkhm.smd,\n"
+        "resources/banner.bmp and data/bami*.bmp, the same bytes on every run. Exit code 0: written;\n"
+        "1: a file could not be written; 2: bad arguments.");
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption previewOption("preview", "Also render the preview sheet to <SHEET.png>.", "SHEET.png");
+    const QCommandLineOption facesOption("faces", "Also render the face sheet to <SHEET.png>.", "SHEET.png");
+    parser.addOption(previewOption);
+    parser.addOption(facesOption);
+    parser.addPositionalArgument("OUTPUT_ROOT", "The folder to write resources/ and data/ under.");
+    if (!parser.parse(app.arguments())) {
+        std::cerr << "figure_generator: " << parser.errorText().toStdString() << " (see --help)\n";
+        return kBadUse;
     }
-    const std::filesystem::path root(argv[1]);
+    if (parser.isSet(helpOption) || parser.isSet("help-all")) {
+        std::cout << parser.helpText().toStdString();
+        return kWritten;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1) {
+        std::cerr << "figure_generator: expected one OUTPUT_ROOT (see --help)\n";
+        return kBadUse;
+    }
+    return Arguments{std::filesystem::path(positional[0].toStdString()), parser.value(previewOption),
+                     parser.value(facesOption)};
+}
+
+void generate(const Arguments& arguments) {
+    const std::filesystem::path& root = arguments.root;
     std::filesystem::create_directories(root / "resources");
     std::filesystem::create_directories(root / "data");
 
@@ -67,17 +110,28 @@ int main(int argc, char** argv) try {
         figure::saveBitmap(picture.image, data + "/" + picture.fileName);
     for (int n = 1; n <= 5; ++n) figure::saveBitmap(figure::facePicture(n), data + QString("/bami103_%1.bmp").arg(n));
 
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const QImage sheet = option == "--preview" ? figure::previewSheet(runs, 5, 1)
-                             : option == "--faces" ? figure::faceSheet(runs)
-                                                   : QImage();
-        if (sheet.isNull() || !sheet.save(QString::fromLocal8Bit(argv[i + 1]), "PNG"))
-            throw std::runtime_error("cannot write preview " + std::string(argv[i + 1]));
-    }
+    const auto saveSheet = [](const QImage& sheet, const QString& file) {
+        if (!sheet.save(file, "PNG")) throw std::runtime_error("cannot write preview " + file.toStdString());
+    };
+    if (!arguments.preview.isEmpty()) saveSheet(figure::previewSheet(runs, 5, 1), arguments.preview);
+    if (!arguments.faces.isEmpty()) saveSheet(figure::faceSheet(runs), arguments.faces);
     printSummary(runs, model);
-    return 0;
-} catch (const std::exception& e) {
-    std::fprintf(stderr, "figure_generator: %s\n", e.what());
-    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("figure_generator");
+    const std::variant<Arguments, int> parsed = parseArguments(app);
+    if (const int* code = std::get_if<int>(&parsed)) return *code;
+    try {
+        generate(std::get<Arguments>(parsed));
+        return kWritten;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "figure_generator: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "figure_generator: %s\n", e.what());
+    }
+    return kFailed;
 }

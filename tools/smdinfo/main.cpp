@@ -2,8 +2,10 @@
 // textures skipped), appends every further file (so a model and its animations read
 // together), and prints what was read, or the error that rejected a text.
 //
-// Exit codes: 0 when every text was read, 1 when a text was rejected, 2 for bad arguments,
-// a file that cannot be read, or an output that cannot be written.
+// Exit codes: 0 when every text was read, 1 when a text was rejected (out of memory
+// included) or what was read could not be reported, 2 for bad arguments, a file that cannot
+// be read, or an output that cannot be written. Every failure ends with a message and one of
+// these codes.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "core/exceptions.h"
@@ -50,6 +53,12 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
                 actor.AppendModelFromStream(name, stream);
         } catch (const Exception& error) {
             return TReadError{error.ClassName(), error.Message()};
+        } catch (const std::bad_alloc&) {
+            // A text that needs more memory than there is is rejected like any other; what was
+            // read before it is freed with the actor.
+            return TReadError{"EOutOfMemory", "Out of memory"};
+        } catch (const std::exception& error) {
+            return TReadError{"Exception", error.what()};
         }
     }
     return std::nullopt;
@@ -61,7 +70,8 @@ int Run(QCoreApplication& app) {
         "Reads SMD model texts into one actor: the first file is loaded (missing textures are skipped),\n"
         "every further file is appended, so a model and its animations read together. Prints the bones,\n"
         "stored frames, mesh objects with their face groups, materials and animations, or the error that\n"
-        "rejected a text. Exit code 0: read; 1: a text was rejected; 2: bad arguments or unreadable file.");
+        "rejected a text. Exit code 0: read; 1: a text was rejected (out of memory included); 2: bad arguments,\n"
+        "an unreadable file or an output that cannot be written.");
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption jsonOption("json", "Print one JSON object instead of the listing.");
     const QCommandLineOption writeOption("write", "Save what was read to <OUT.smd> (only when every text was read).",
@@ -110,6 +120,9 @@ int Run(QCoreApplication& app) {
             std::cerr << "smdinfo: cannot write " << out << ": " << writeError.ClassName() << ": "
                       << writeError.Message() << "\n";
             return kBadUse;
+        } catch (const std::exception& writeError) {
+            std::cerr << "smdinfo: cannot write " << out << ": " << writeError.what() << "\n";
+            return kBadUse;
         }
     }
     return kRead;
@@ -120,5 +133,13 @@ int Run(QCoreApplication& app) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("smdinfo");
-    return Run(app);
+    try {
+        return Run(app);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "smdinfo: out of memory\n";
+    } catch (const std::exception& error) {
+        std::cerr << "smdinfo: " << error.what() << "\n";
+    }
+    // Reading failed in a way the report could not tell (reading itself reports its errors).
+    return kRejected;
 }

@@ -54,8 +54,11 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
         } catch (const Exception& error) {
             return TReadError{error.ClassName(), error.Message()};
         } catch (const std::bad_alloc&) {
-            // A text that needs more memory than there is is rejected like any other; what was
-            // read before it is freed with the actor.
+            // A text that needs more memory than there is is rejected like any other. What the
+            // texts had built is dropped, so that there is memory to report it.
+            actor.Animations().Clear();
+            actor.MeshObjects().Clear();
+            actor.Skeleton().ClearSkeleton();
             return TReadError{"EOutOfMemory", "Out of memory"};
         } catch (const std::exception& error) {
             return TReadError{"Exception", error.what()};

@@ -174,11 +174,15 @@ TBindInverse InverseFor(TSkeleton& skeleton, int nodeId) {
 
 void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
     bindSpaceMeshes_.clear();
+    // Only vertices with a row of weights are ever carried back (ApplyActiveFrame stops at the
+    // last row), so each slot's mesh holds those and no more: the bind-space meshes then cost
+    // as much as the weights table, whatever a damaged archive's rows and positions claim.
     const int vertices = std::min(VertexPositions.Count(), weightedVertexCount_);
+    const int normals = std::min(VertexNormals.Count(), vertices);
     for (int slot = 0; slot < influencesPerVertex_; ++slot) {
         auto mesh = std::make_unique<TBaseMeshObject>();
-        mesh->VertexPositions.CopyFrom(VertexPositions);
-        mesh->VertexNormals.CopyFrom(VertexNormals);
+        mesh->VertexPositions.Resize(vertices);
+        mesh->VertexNormals.Resize(normals);
         TBindInverse inverse;
         for (int j = 0; j < vertices; ++j) {
             const int nodeId = BoneWeight(j, slot).NodeId;
@@ -186,7 +190,7 @@ void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
             const TXyz& p = VertexPositions[j];
             const TVector4f local = TransformXyzw({p.x, p.y, p.z, 1}, inverse.point);
             mesh->VertexPositions[j] = {local.x, local.y, local.z};
-            if (j < VertexNormals.Count()) {
+            if (j < normals) {
                 const TXyz& n = VertexNormals[j];
                 const TVector4f normal = TransformXyzw({n.x, n.y, n.z, 0}, inverse.direction);
                 mesh->VertexNormals[j] = {normal.x, normal.y, normal.z};
@@ -343,6 +347,9 @@ void TSkeletonMeshObject::RestoreFrom(TBinaryReader& reader) {
     const int influences = reader.ReadInteger();
     if (rows < 0 || influences < 0) throw EReadError("Invalid archive value");
     reader.ExpectRoomFor(std::int64_t(rows) * influences, sizeof(TBoneInfluence));
+    // Each influence slot gets a bind-space mesh, so the width is believed only as far as the
+    // bytes left could hold one row of it, even when the table has no rows.
+    reader.ExpectRoomFor(influences, sizeof(TBoneInfluence));
     Reallocate(0, 0);
     Reallocate(rows, influences);
     if (!boneWeights_.empty()) reader.ReadBlock(std::as_writable_bytes(std::span(boneWeights_)));

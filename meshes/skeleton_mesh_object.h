@@ -62,8 +62,8 @@ public:
     int AddSkinnedVertex(int nodeId, const TXyz& position, const TXyz& normal);
     int AddSkinnedVertex(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
-    // Expresses every vertex in the space of each of its bones, from the skeleton's pose
-    // matrices as they stand (the bind pose).
+    // Expresses every vertex that has a row of weights in the space of each of its bones, from
+    // the skeleton's pose matrices as they stand (the bind pose): one mesh per influence slot.
     void BuildBindSpaceMeshes(TSkeleton& skeleton);
     int BindSpaceMeshCount() const { return static_cast<int>(bindSpaceMeshes_.size()); }
     const TBaseMeshObject& BindSpaceMesh(int slot) const { return *bindSpaceMeshes_[slot]; }

@@ -10,6 +10,7 @@
 #include "core/exceptions.h"
 #include "core/streams.h"
 #include "meshes/skeleton_mesh_object.h"
+#include "skeleton/skeleton.h"
 #include "tests/support/allocation_meter.h"
 
 namespace kzmv {
@@ -38,8 +39,12 @@ TEST(SkinnedMeshArchiveBounds, CountsBeyondTheBytesLeftAreAReadErrorBeforeAnyRoo
         std::size_t recordBytes;
     };
     const Case cases[] = {
-        {"largest row count", Largest, 1, 0},   {"largest influence count", 1, Largest, 8},
-        {"both largest", Largest, Largest, 64}, {"one record short", 2, 3, 5 * 8},
+        {"largest row count", Largest, 1, 0},
+        {"largest influence count", 1, Largest, 8},
+        {"both largest", Largest, Largest, 64},
+        {"no rows, largest influence count", 0, Largest, 64},
+        {"no rows, more influences than the bytes hold", 0, 9, 8 * 8},
+        {"one record short", 2, 3, 5 * 8},
         {"one byte short", 2, 3, 6 * 8 - 1},
     };
     for (const Case& c : cases) {
@@ -77,6 +82,30 @@ TEST(SkinnedMeshArchiveBounds, ManyRowsOfNoInfluenceNeedNoRecords) {
     mesh.RestoreFrom(reader);
     EXPECT_EQ(Largest, mesh.WeightedVertexCount());
     EXPECT_EQ(0, mesh.InfluencesPerVertex());
+}
+
+// Each influence slot's bind-space mesh holds the vertices that have rows, so a few rows of
+// many influences under many positions cost as much as their table, not rows x positions.
+TEST(SkinnedMeshArchiveBounds, BindSpaceMeshesHoldOnlyTheWeightedVertices) {
+    constexpr int positions = 20'000, influences = 200;
+    TSkeletonMeshObject mesh;
+    for (int i = 0; i < positions; ++i) {
+        mesh.VertexPositions.AppendXyz(float(i), 1, 2);
+        mesh.VertexNormals.AppendXyz(0, 0, 1);
+    }
+    mesh.SetInfluencesPerVertex(influences);
+    mesh.SetWeightedVertexCount(2);
+    TSkeleton skeleton;
+    test_support::TAllocationMeter meter;
+    mesh.BuildBindSpaceMeshes(skeleton);
+    ASSERT_EQ(mesh.BindSpaceMeshCount(), influences);
+    for (int slot = 0; slot < influences; ++slot) {
+        ASSERT_EQ(mesh.BindSpaceMesh(slot).VertexPositions.Count(), 2);
+        ASSERT_EQ(mesh.BindSpaceMesh(slot).VertexNormals.Count(), 2);
+    }
+    // Copies of every position would take influences x positions x 24 bytes (96 MB).
+    EXPECT_LE(meter.Totals().Bytes, std::size_t(4) << 20);
+    EXPECT_EQ(mesh.BindSpaceMesh(0).VertexPositions[1].x, 1.0f);  // no bone: the identity
 }
 
 }  // namespace

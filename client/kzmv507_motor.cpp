@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -172,7 +173,7 @@ int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     // Untied from C stdio, the input buffer tells how many lines wait, and waiting lines go
     // out to the display together instead of one write per command.
     std::ios::sync_with_stdio(false);
@@ -300,4 +301,9 @@ int main(int argc, char** argv) {
         PrintState(figure, *state);
     }
     return ExitDone;
+} catch (const std::bad_alloc&) {
+    // An input line longer than memory allows is bad input, like any other that cannot be read.
+    return Fail(ExitBadArguments, "out of memory");
+} catch (const std::exception& error) {
+    return Fail(ExitBadArguments, error.what());
 }

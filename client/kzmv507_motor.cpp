@@ -150,6 +150,9 @@ int ChooseWindow(kzmv507::FigureClient& figure, const Options& options) {
 
 // Sends standard input's pairs as they come; returns the exit code and counts what was sent.
 int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32_t& sent) {
+    // A line that cannot be read (longer than memory allows, or a read error) would otherwise
+    // end the loop quietly, as the end of the input does; it ends the program instead.
+    std::cin.exceptions(std::ios::badbit);
     std::string line;
     int lineNumber = 0;
     while (std::getline(std::cin, line)) {

@@ -50,7 +50,8 @@ inline std::string BitmapFile(const TBitmapFields& f, std::size_t pixelBytes) {
         Put(bytes, 2835, 4);
         Put(bytes, f.PaletteEntries, 4);
         Put(bytes, 0, 4);
-        bytes.append(f.HeaderSize - 40, '\0');
+        // Later header versions add fields; smaller sizes than 40 keep the 40 bytes written.
+        if (f.HeaderSize > 40) bytes.append(f.HeaderSize - 40, '\0');
     }
     for (std::uint32_t i = 0; i < palette; ++i) bytes.push_back(static_cast<char>(i * 37));
     for (std::size_t i = 0; i < pixelBytes; ++i) bytes.push_back(static_cast<char>(i * 11 + 3));

@@ -41,7 +41,7 @@ done
 montage "${faces[@]}" -tile 5x5 -geometry +0+0 "${stamp_free[@]}" docs/figure_faces.png
 
 # The README's wave, fed to the renderer as the README feeds it to the window, seen from the
-# figure's right and above, one picture before the commands and one after each.
+# front as the window shows it, one picture before the commands and one after each.
 {
   echo "2 191"
   for i in 1 2 3 4 5 6; do
@@ -50,14 +50,13 @@ montage "${faces[@]}" -tile 5x5 -geometry +0+0 "${stamp_free[@]}" docs/figure_fa
   done
   echo "0 127"; echo "2 127"
 } >"$work/wave.txt"
-"${render[@]}" --commands "$work/wave.txt" --each-command --size 300x520 --distance 60 --azimuth -55 \
-  --elevation 30 --out "$work/wave_%02d.png"
+"${render[@]}" --commands "$work/wave.txt" --each-command --size 300x400 --out "$work/wave_%02d.png"
 # The start, the first step of each kind and the rest: the remaining steps repeat these.
 labels=("start" "2 191" "0 255" "0 170" "0 127, 2 127")
 frames=(00 01 02 03 15)
 strip=()
 for i in "${!frames[@]}"; do
-  convert "$work/wave_${frames[$i]}.png" -crop 300x370+0+0 +repage -gravity south -background white -splice 0x34 \
+  convert "$work/wave_${frames[$i]}.png" -crop 300x290+0+0 +repage -gravity south -background white -splice 0x34 \
     -font "$font" -pointsize 20 -fill black -annotate +0+6 "${labels[$i]}" "$work/step_$i.png"
   strip+=("$work/step_$i.png")
 done

@@ -15,9 +15,9 @@ target_link_libraries(kzmv507_figure INTERFACE core skeleton meshes model_files 
 
 set(exported_libraries
   kzmv507_protocol core platform pictures scene_platform skeleton meshes model_files motor_channel
-  motor_map kzmv507_figure kzmv507_client)
+  motor_map kzmv507_figure kzmv507_client motion_files)
 # Installed archives carry the project's name: libkzmv507_core.a rather than a bare libcore.a.
-foreach(library core platform pictures scene_platform skeleton meshes model_files motor_channel motor_map)
+foreach(library core platform pictures scene_platform skeleton meshes model_files motor_channel motor_map motion_files)
   set_target_properties(${library} PROPERTIES OUTPUT_NAME kzmv507_${library})
 endforeach()
 set_target_properties(kzmv507_protocol PROPERTIES EXPORT_NAME protocol)
@@ -29,7 +29,7 @@ install(TARGETS ${exported_libraries} EXPORT Kzmv507Targets
 
 # The headers of the exported libraries; back-end folders (qt/, glx/, linux/) stay out.
 foreach(folder protocol core skeleton platform platform/pictures platform/scene meshes model_files
-               figure_window/motor_channel client)
+               figure_window/motor_channel client motion_files)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   install(FILES ${headers} DESTINATION ${KZMV_INSTALL_INCLUDEDIR}/${folder})
 endforeach()

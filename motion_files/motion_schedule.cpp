@@ -1,0 +1,157 @@
+#include "motion_files/motion_schedule.h"
+
+#include <algorithm>
+
+namespace kzmv {
+
+namespace {
+
+// Times inside a pass are counted in units of 1/rate ms, in which both the keys (t * rate)
+// and the steps of the grid (i * speed-thousandths) are whole numbers.
+struct TPassTime {
+    std::int64_t Units = 0;
+    std::int64_t UnitsPerMs = 1;
+};
+
+// n / d rounded to the nearest whole number, halves away from zero; d > 0.
+std::int64_t RoundedQuotient(std::int64_t n, std::int64_t d) {
+    if (n >= 0) return (2 * n + d) / (2 * d);
+    return -((-2 * n + d) / (2 * d));
+}
+
+std::vector<TMotionPose> KeyPoses(const TMotion& motion) {
+    std::vector<TMotionPose> poses;
+    TMotionPose pose;
+    pose.fill(NotReached);
+    for (const TMotionKey& key : motion.Keys) {
+        for (const TMotorSetting& s : key.Settings) pose[std::size_t(s.Motor)] = s.Setting;
+        poses.push_back(pose);
+    }
+    return poses;
+}
+
+// The pose at `time` between the keys with these times and poses.
+TMotionPose Interpolate(const std::vector<std::int64_t>& keyTimes, const std::vector<TMotionPose>& poses,
+                        TPassTime time) {
+    const auto after =
+        std::upper_bound(keyTimes.begin(), keyTimes.end(), time.Units,
+                         [&](std::int64_t units, std::int64_t key) { return units < key * time.UnitsPerMs; });
+    if (after == keyTimes.begin()) {
+        TMotionPose none;
+        none.fill(NotReached);
+        return none;
+    }
+    const std::size_t from = std::size_t(after - keyTimes.begin()) - 1;
+    if (after == keyTimes.end()) return poses[from];
+    const std::int64_t elapsed = time.Units - keyTimes[from] * time.UnitsPerMs;
+    const std::int64_t span = (keyTimes[from + 1] - keyTimes[from]) * time.UnitsPerMs;
+    TMotionPose pose = poses[from];
+    for (std::size_t m = 0; m < pose.size(); ++m) {
+        if (pose[m] == NotReached) continue;
+        pose[m] += static_cast<std::int32_t>(RoundedQuotient((poses[from + 1][m] - pose[m]) * elapsed, span));
+    }
+    return pose;
+}
+
+}  // namespace
+
+bool ParseSpeed(std::string_view text, TSpeed& speed) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return false;
+    if (point != std::string_view::npos && fraction.empty()) return false;
+    if (whole.size() > 4 || fraction.size() > 3) return false;
+    std::int64_t thousandths = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') return false;
+        thousandths = thousandths * 10 + (c - '0');
+    }
+    thousandths *= 1000;
+    std::int64_t scale = 100;
+    for (const char c : fraction) {
+        if (c < '0' || c > '9') return false;
+        thousandths += (c - '0') * scale;
+        scale /= 10;
+    }
+    if (thousandths < SlowestSpeed || thousandths > FastestSpeed) return false;
+    speed.Thousandths = static_cast<std::int32_t>(thousandths);
+    return true;
+}
+
+TPlayback PlaybackOf(const TMotion& motion) { return {motion.StepRate, motion.Passes, TSpeed{}}; }
+
+TMotionPose PoseAt(const TMotion& motion, std::chrono::microseconds time) {
+    std::vector<std::int64_t> keyTimes;
+    for (const TMotionKey& key : motion.Keys) keyTimes.push_back(key.TimeMs);
+    return Interpolate(keyTimes, KeyPoses(motion), {time.count(), 1000});
+}
+
+TMotionSchedule::TMotionSchedule(const TMotion& motion, const TPlayback& playback)
+    : poses_(KeyPoses(motion)), playback_(playback) {
+    Assert(!motion.Keys.empty() && playback.StepRate >= 1 && playback.StepRate <= HighestStepRate &&
+           playback.Passes >= 0 && playback.Speed.Thousandths >= SlowestSpeed &&
+           playback.Speed.Thousandths <= FastestSpeed);
+    for (const TMotionKey& key : motion.Keys) keyTimes_.push_back(key.TimeMs);
+    sent_.fill(NotReached);
+    // A pass of no length repeated adds nothing to its first playing.
+    if (keyTimes_.back() == 0) playback_.Passes = 1;
+}
+
+bool TMotionSchedule::StartNextPass() {
+    // A pass that sent nothing leaves the pose as it found it: every later pass is the same.
+    if (!sentInPass_) return false;
+    if (playback_.Passes != PlayForever && pass_ + 1 >= playback_.Passes) return false;
+    ++pass_;
+    gridIndex_ = 0;
+    keyIndex_ = 0;
+    sentInPass_ = false;
+    return true;
+}
+
+std::optional<TMotionStep> TMotionSchedule::Next() {
+    const std::int64_t rate = playback_.StepRate;
+    const std::int64_t speed = playback_.Speed.Thousandths;
+    const std::int64_t passUnits = keyTimes_.back() * rate;
+    while (!over_) {
+        const std::int64_t gridUnits = gridIndex_ * speed;
+        const std::int64_t keyUnits = keyIndex_ < keyTimes_.size() ? keyTimes_[keyIndex_] * rate : passUnits + 1;
+        if (gridUnits > passUnits && keyIndex_ >= keyTimes_.size()) {
+            if (!StartNextPass()) over_ = true;
+            continue;
+        }
+        const std::int64_t units = std::min(gridUnits, keyUnits);
+        if (gridUnits == units) ++gridIndex_;
+        if (keyUnits == units) ++keyIndex_;
+        // Up to the first key and while the pose holds, nothing changes: go on to the next key.
+        const bool holding =
+            keyIndex_ == 0 || (keyIndex_ < keyTimes_.size() && poses_[keyIndex_ - 1] == poses_[keyIndex_]);
+        if (holding && keyIndex_ < keyTimes_.size() && gridIndex_ * speed < keyTimes_[keyIndex_] * rate)
+            gridIndex_ = (keyTimes_[keyIndex_] * rate + speed - 1) / speed;
+
+        const TMotionPose pose = Interpolate(keyTimes_, poses_, {units, rate});
+        TMotionStep step;
+        for (std::size_t m = 0; m < pose.size(); ++m) {
+            if (pose[m] == NotReached || pose[m] == sent_[m]) continue;
+            step.Settings.push_back({static_cast<std::int32_t>(m), pose[m]});
+            sent_[m] = pose[m];
+        }
+        if (step.Settings.empty()) continue;
+        sentInPass_ = true;
+        // Playing time in microseconds: (pass * length + units / rate) ms at the speed factor.
+        const __int128 playedUnits = static_cast<__int128>(pass_) * passUnits + units;
+        step.At = std::chrono::microseconds(static_cast<std::int64_t>(playedUnits * 1'000'000 / (rate * speed)));
+        return step;
+    }
+    return std::nullopt;
+}
+
+std::vector<TMotionStep> MotionSteps(const TMotion& motion, const TPlayback& playback) {
+    Assert(playback.Passes != PlayForever);
+    std::vector<TMotionStep> steps;
+    TMotionSchedule schedule(motion, playback);
+    while (auto step = schedule.Next()) steps.push_back(std::move(*step));
+    return steps;
+}
+
+}  // namespace kzmv

@@ -1,0 +1,244 @@
+// From keys to timed steps: worked examples, the pose at chosen times, speed factors, and the
+// schedule against a plain reference over many random motions.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "motion_files/motion_schedule.h"
+
+namespace kzmv {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+TMotionStep Step(long long atMs, std::vector<TMotorSetting> settings) {
+    return {microseconds(atMs * 1000), std::move(settings)};
+}
+
+TPlayback Playback(int rate, int passes = 1, std::int32_t speedThousandths = 1000) {
+    return {rate, passes, TSpeed{speedThousandths}};
+}
+
+TEST(MotionSchedule, WorkedExamples) {
+    struct Case {
+        const char* name;
+        std::string text;
+        TPlayback playback;
+        std::vector<TMotionStep> steps;
+    };
+    const Case cases[] = {
+        {"a step every 20 ms at rate 50",
+         "0 1 0\n100 1 10",
+         Playback(50),
+         {Step(0, {{1, 0}}), Step(20, {{1, 2}}), Step(40, {{1, 4}}), Step(60, {{1, 6}}), Step(80, {{1, 8}}),
+          Step(100, {{1, 10}})}},
+        {"unchanged settings are not sent", "0 1 0\n100 1 1", Playback(50), {Step(0, {{1, 0}}), Step(60, {{1, 1}})}},
+        {"halfway rounds away from the key before, upwards",
+         "0 1 0\n40 1 1",
+         Playback(50),
+         {Step(0, {{1, 0}}), Step(20, {{1, 1}})}},
+        {"halfway rounds away from the key before, downwards",
+         "0 1 1\n40 1 0",
+         Playback(50),
+         {Step(0, {{1, 1}}), Step(20, {{1, 0}})}},
+        {"a key between grid steps is reached exactly",
+         "0 1 0\n30 1 30\n60 1 0",
+         Playback(50),
+         {Step(0, {{1, 0}}), Step(20, {{1, 20}}), Step(30, {{1, 30}}), Step(40, {{1, 20}}), Step(60, {{1, 0}})}},
+        {"motors not named keep their setting",
+         "0 1 100\n100 2 50\n200 1 0",
+         Playback(20),
+         {Step(0, {{1, 100}}), Step(100, {{2, 50}}), Step(150, {{1, 50}}), Step(200, {{1, 0}})}},
+        {"nothing before the first key",
+         "500 3 10\n600 3 20",
+         Playback(10),
+         {Step(500, {{3, 10}}), Step(600, {{3, 20}})}},
+        {"settings of one step in motor order",
+         "0 9 1 2 2 25 3\n20 25 4 2 0",
+         Playback(50),
+         {Step(0, {{2, 2}, {9, 1}, {25, 3}}), Step(20, {{2, 0}, {25, 4}})}},
+        {"passes follow each other",
+         "0 1 0\n100 1 10",
+         Playback(10, 2),
+         {Step(0, {{1, 0}}), Step(100, {{1, 10}}), Step(100, {{1, 0}}), Step(200, {{1, 10}})}},
+        {"each pass waits for its first key",
+         "200 1 0\n300 1 10",
+         Playback(10, 2),
+         {Step(200, {{1, 0}}), Step(300, {{1, 10}}), Step(500, {{1, 0}}), Step(600, {{1, 10}})}},
+        {"twice as fast: the grid stays 20 ms apart",
+         "0 1 0\n100 1 10",
+         Playback(50, 1, 2000),
+         {Step(0, {{1, 0}}), Step(20, {{1, 4}}), Step(40, {{1, 8}}), Step(50, {{1, 10}})}},
+        {"half as fast",
+         "0 1 0\n40 1 4",
+         Playback(50, 1, 500),
+         {Step(0, {{1, 0}}), Step(20, {{1, 1}}), Step(40, {{1, 2}}), Step(60, {{1, 3}}), Step(80, {{1, 4}})}},
+        {"a rate that does not divide a second",
+         "0 1 0\n1000 1 3",
+         Playback(3),
+         {Step(0, {{1, 0}}), {microseconds(333333), {{1, 1}}}, {microseconds(666666), {{1, 2}}}, Step(1000, {{1, 3}})}},
+        {"a pass of no length plays once", "0 1 5", Playback(50, 5), {Step(0, {{1, 5}})}},
+        {"a still motion looped forever ends after its first pass",
+         "0 1 5\n100 1 5",
+         Playback(50, PlayForever),
+         {Step(0, {{1, 5}})}},
+        {"keys without settings hold the pose",
+         "0 1 0\n100\n200 1 10",
+         Playback(10),
+         {Step(0, {{1, 0}}), Step(200, {{1, 10}})}},
+        {"keys without any setting send nothing", "0\n100", Playback(10, PlayForever), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMotionSchedule schedule(ParseMotion(c.text), c.playback);
+        std::vector<TMotionStep> steps;
+        while (auto step = schedule.Next()) {
+            steps.push_back(*step);
+            if (steps.size() > 100) break;
+        }
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+TEST(MotionSchedule, EndlessLoopRepeatsItsPasses) {
+    TMotionSchedule schedule(ParseMotion("loop forever\n0 1 0\n100 1 10\n"), Playback(10, PlayForever));
+    for (int pass = 0; pass < 1000; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(schedule.Next(), Step(pass * 100, {{1, 0}}));
+        ASSERT_EQ(schedule.Next(), Step(pass * 100 + 100, {{1, 10}}));
+    }
+}
+
+TEST(MotionSchedule, PlaybackComesFromTheMotion) {
+    const TMotion motion = ParseMotion("rate 25\nloop 4\n0 1 1\n");
+    const TPlayback playback = PlaybackOf(motion);
+    EXPECT_EQ(playback.StepRate, 25);
+    EXPECT_EQ(playback.Passes, 4);
+    EXPECT_EQ(playback.Speed, TSpeed{1000});
+}
+
+TEST(MotionPose, SettingsAtChosenTimes) {
+    const TMotion motion = ParseMotion("100 1 0 2 100\n1100 1 100\n1200 3 7\n");
+    struct Case {
+        const char* name;
+        microseconds time;
+        std::int32_t motor1, motor2, motor3;
+    };
+    const Case cases[] = {
+        {"before the start", microseconds(-1), NotReached, NotReached, NotReached},
+        {"before the first key", milliseconds(99), NotReached, NotReached, NotReached},
+        {"at the first key", milliseconds(100), 0, 100, NotReached},
+        {"a quarter of the way", milliseconds(350), 25, 100, NotReached},
+        {"just under a half step", microseconds(104999), 0, 100, NotReached},
+        {"a half step rounds up", microseconds(105000), 1, 100, NotReached},
+        {"just before the second key", microseconds(1099999), 100, 100, NotReached},
+        {"motor 3 appears only at its key", microseconds(1199999), 100, 100, NotReached},
+        {"at the last key", milliseconds(1200), 100, 100, 7},
+        {"after the last key", milliseconds(5000), 100, 100, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TMotionPose pose = PoseAt(motion, c.time);
+        EXPECT_EQ(pose[1], c.motor1);
+        EXPECT_EQ(pose[2], c.motor2);
+        EXPECT_EQ(pose[3], c.motor3);
+        EXPECT_EQ(pose[0], NotReached);
+    }
+}
+
+TEST(Speeds, DecimalFactorsInThousandths) {
+    struct Case {
+        const char* text;
+        bool valid;
+        std::int32_t thousandths;
+    };
+    const Case cases[] = {
+        {"1", true, 1000},    {"2", true, 2000},    {"0.5", true, 500},      {".5", true, 500},
+        {"1.25", true, 1250}, {"0.001", true, 1},   {"1000", true, 1000000}, {"1000.000", true, 1000000},
+        {"0", false, 0},      {"0.0001", false, 0}, {"1000.001", false, 0},  {"10000", false, 0},
+        {"-1", false, 0},     {"1.", false, 0},     {".", false, 0},         {"", false, 0},
+        {"1e3", false, 0},    {"1,5", false, 0},    {" 1", false, 0},        {"0.0005", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSpeed speed{777};
+        EXPECT_EQ(ParseSpeed(c.text, speed), c.valid);
+        EXPECT_EQ(speed.Thousandths, c.valid ? c.thousandths : 777);
+    }
+}
+
+// The schedule worked out the plain way: every grid and key time of every pass, the pose found
+// by scanning the keys and rounded with remainders, the unchanged settings dropped.
+std::vector<TMotionStep> ReferenceSteps(const TMotion& motion, const TPlayback& playback) {
+    const std::int64_t rate = playback.StepRate, speed = playback.Speed.Thousandths;
+    const std::int64_t passUnits = std::int64_t(motion.PassLengthMs()) * rate;
+    auto settingAtKey = [&](std::size_t key, int motor) {
+        std::int32_t value = NotReached;
+        for (std::size_t k = 0; k <= key; ++k)
+            for (const TMotorSetting& s : motion.Keys[k].Settings)
+                if (s.Motor == motor) value = s.Setting;
+        return value;
+    };
+    std::vector<std::int32_t> sent(MotionMotors, NotReached);
+    std::vector<TMotionStep> steps;
+    for (int pass = 0; pass < playback.Passes; ++pass) {
+        std::set<std::int64_t> times;
+        for (std::int64_t i = 0; i * speed <= passUnits; ++i) times.insert(i * speed);
+        for (const TMotionKey& key : motion.Keys) times.insert(std::int64_t(key.TimeMs) * rate);
+        for (const std::int64_t units : times) {
+            TMotionStep step;
+            step.At = microseconds((pass * passUnits + units) * 1'000'000 / (rate * speed));
+            for (int motor = 0; motor < MotionMotors; ++motor) {
+                std::size_t key = motion.Keys.size();
+                while (key > 0 && std::int64_t(motion.Keys[key - 1].TimeMs) * rate > units) --key;
+                if (key == 0) continue;
+                const std::int32_t a = settingAtKey(key - 1, motor);
+                std::int32_t value = a;
+                if (a != NotReached && key < motion.Keys.size()) {
+                    const std::int64_t elapsed = units - std::int64_t(motion.Keys[key - 1].TimeMs) * rate;
+                    const std::int64_t span =
+                        std::int64_t(motion.Keys[key].TimeMs - motion.Keys[key - 1].TimeMs) * rate;
+                    const std::int64_t product = std::int64_t(settingAtKey(key, motor) - a) * elapsed;
+                    const std::int64_t magnitude = product < 0 ? -product : product;
+                    std::int64_t moved = magnitude / span;
+                    if (2 * (magnitude % span) >= span) ++moved;
+                    value = a + static_cast<std::int32_t>(product < 0 ? -moved : moved);
+                }
+                if (value == NotReached || value == sent[std::size_t(motor)]) continue;
+                sent[std::size_t(motor)] = value;
+                step.Settings.push_back({motor, value});
+            }
+            if (!step.Settings.empty()) steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+TEST(MotionSchedule, MatchesThePlainReferenceOverRandomMotions) {
+    std::mt19937 random(20261214);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int rates[] = {1, 3, 7, 50, 60, 1000};
+    const std::int32_t speeds[] = {1000, 1000, 250, 1500, 3000, 333};
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        TMotion motion;
+        std::int32_t time = pick(0, 1) == 0 ? 0 : pick(1, 120);
+        const int keys = pick(1, 6);
+        for (int k = 0; k < keys; ++k) {
+            TMotionKey key{time, {}, 0};
+            for (int motor = 0; motor < 4; ++motor)
+                if (pick(0, 2) > 0) key.Settings.push_back({motor * 7, pick(0, 255)});
+            motion.Keys.push_back(key);
+            time += pick(1, 400);
+        }
+        const TPlayback playback = Playback(rates[pick(0, 5)], pick(1, 3), speeds[pick(0, 5)]);
+        ASSERT_EQ(MotionSteps(motion, playback), ReferenceSteps(motion, playback)) << FormatMotion(motion);
+    }
+}
+
+}  // namespace
+}  // namespace kzmv

@@ -155,6 +155,7 @@ void TBridgeServer::Serve() {
             if (client->Session.Finished() && client->Session.Output().empty()) client->Gone = true;
         }
         std::erase_if(clients_, [](const auto& client) { return client->Gone; });
+        clientCount_ = static_cast<int>(clients_.size());
 
         // Out of descriptors the listener stays readable: pause instead of spinning on it.
         if ((fds[1].revents & POLLIN) && !Accept()) acceptAgain = now + AcceptPause;
@@ -187,6 +188,7 @@ bool TBridgeServer::Accept() {
         const int on = 1;
         setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         clients_.push_back(std::make_unique<TClient>(std::move(socket), link_));
+        clientCount_ = static_cast<int>(clients_.size());
     }
     return true;
 }

@@ -9,6 +9,7 @@
 // could be sent to a forged address); a faulty line is logged, at most once a second.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -50,7 +51,8 @@ public:
     // Ends Serve() soon; safe from a signal handler and from another thread.
     void Stop();
 
-    int Clients() const { return static_cast<int>(clients_.size()); }
+    // TCP clients connected now; may be read from another thread.
+    int Clients() const { return clientCount_.load(); }
 
 private:
     struct TClient;
@@ -62,6 +64,7 @@ private:
     int mostClients_;
     std::unique_ptr<TDescriptor> listener_, datagrams_, wake_;
     std::vector<std::unique_ptr<TClient>> clients_;
+    std::atomic<int> clientCount_ = 0;
     std::vector<TMotorSetting> settings_;
     std::vector<TTextWord> words_;
     std::vector<char> buffer_;

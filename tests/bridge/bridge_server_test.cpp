@@ -1,0 +1,238 @@
+// The bridge's sockets on loopback, with the recording link in place of the figure window:
+// many commands with none lost, faulty input answered while the bridge stays up, a slow or
+// stalled client beside a working one, the bound on clients, UDP datagrams.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "bridge/bridge_server.h"
+#include "recording_link.h"
+#include "socket_client.h"
+
+namespace kzmv {
+namespace {
+
+using namespace std::chrono_literals;
+using bridge_test::TRecordingLink;
+using bridge_test::TSocketClient;
+using bridge_test::WaitFor;
+
+// A bridge on 127.0.0.1 at a port of the system's choosing, served by a thread of its own.
+class TRunningBridge {
+public:
+    explicit TRunningBridge(int mostClients = DefaultMostClients)
+        : server_({ResolveListenAddress("127.0.0.1:0"), mostClients}, link_, log_),
+          thread_([this] { server_.Serve(); }) {}
+    ~TRunningBridge() {
+        server_.Stop();
+        thread_.join();
+    }
+    std::uint16_t Port() const { return server_.Address().Port(); }
+    TRecordingLink& Link() { return link_; }
+    int Clients() const { return server_.Clients(); }
+    // What the bridge logged; only once it has stopped.
+    std::string StopAndReadLog() {
+        server_.Stop();
+        thread_.join();
+        thread_ = std::thread([] {});
+        return log_.str();
+    }
+
+private:
+    TRecordingLink link_;
+    std::ostringstream log_;
+    TBridgeServer server_;
+    std::thread thread_;
+};
+
+TEST(BridgeServer, TakesAHundredThousandCommandsOverTcpWithNoneLost) {
+    TRunningBridge bridge;
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    const int commands = 100000;
+    std::vector<TMotorSetting> expected;
+    std::string text;
+    for (int i = 0; i < commands; ++i) {
+        expected.push_back({i % 26, i % 256});
+        text += std::to_string(i % 26) + " " + std::to_string(i % 256) + "\n";
+    }
+    // Replies are read while the lines go out: a client that reads none is read no further.
+    std::thread writer([&] { EXPECT_TRUE(client.Send(text)); });
+    int oks = 0;
+    for (int i = 0; i < commands; ++i) {
+        const std::optional<std::string> reply = client.ReadLine();
+        if (!reply) break;
+        oks += *reply == "ok 1";
+    }
+    writer.join();
+    EXPECT_EQ(oks, commands);
+    EXPECT_EQ(bridge.Link().Sent(), expected);
+    // Lines that arrive together go out together.
+    EXPECT_LT(bridge.Link().Flushes(), commands / 4);
+}
+
+TEST(BridgeServer, FaultyInputIsAnsweredAndTheBridgeStaysUp) {
+    TRunningBridge bridge;
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"a line of 10000 bytes", std::string(10000, '5'), "error: line longer than 4096 bytes"},
+        {"a line of a megabyte", std::string(1 << 20, ' '), "error: line longer than 4096 bytes"},
+        {"a word", "hello", "error: column 1: expected a motor number, got 'hello'"},
+        {"a fraction", "1 0.5", "error: column 3: expected a setting, got '0.5'"},
+        {"a lone motor", "1 2 3", "error: column 5: motor 3 has no setting after it"},
+        {"binary junk", std::string("\xff\xfe\x00\x01", 4),
+         "error: column 1: expected a motor number, got '\xff\xfe\\x00\\x01'"},
+        {"a motion with a fault", "play\nloop 0\n0 1 1\nend",
+         "error: line 1, column 6: 'loop' wants a number of passes from 1 to 1000000, or 'forever', got '0'"},
+    };
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(client.Send(c.line + "\n"));
+        EXPECT_EQ(client.ReadLine(), c.reply);
+        ASSERT_TRUE(client.Send("7 7\n"));
+        EXPECT_EQ(client.ReadLine(), "ok 1");
+    }
+    EXPECT_EQ(bridge.Link().SentCount(), std::size(cases));
+    bridge.Link().SetWindowOpen(false);
+    ASSERT_TRUE(client.Send("7 7\n"));
+    EXPECT_EQ(client.ReadLine(), "error: no figure window (class TFormKZMV507) on the display");
+    bridge.Link().SetWindowOpen(true);
+    ASSERT_TRUE(client.Send("7 7\n"));
+    EXPECT_EQ(client.ReadLine(), "ok 1");
+}
+
+TEST(BridgeServer, ASlowOrStalledClientDoesNotHoldUpOthers) {
+    TRunningBridge bridge;
+    // One client floods the bridge and reads no reply; another stops in the middle of a line.
+    TSocketClient flooder(bridge.Port());
+    TSocketClient staller(bridge.Port());
+    ASSERT_TRUE(flooder.Connected() && staller.Connected());
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += "1 1\n";
+    // Up to 16 MB, or until the socket takes no more because the bridge reads no further.
+    for (std::size_t flooded = 0; flooded < (16u << 20);) {
+        const std::size_t sent = flooder.SendSome(chunk);
+        if (sent == 0) break;
+        flooded += sent;
+        if (sent < chunk.size()) break;
+    }
+    ASSERT_TRUE(staller.Send("2 "));
+
+    TSocketClient worker(bridge.Port());
+    ASSERT_TRUE(worker.Connected());
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(worker.Send("3 " + std::to_string(i) + "\n"));
+        ASSERT_EQ(worker.ReadLine(), "ok 1");
+    }
+    // Once it reads, it is served again.
+    std::size_t replies = 0;
+    while (replies < 1000) replies += flooder.ReadLine().has_value();
+    EXPECT_TRUE(staller.Send("200\n"));
+    EXPECT_EQ(staller.ReadLine(), "ok 1");
+}
+
+TEST(BridgeServer, RefusesClientsBeyondItsBound) {
+    TRunningBridge bridge(2);
+    TSocketClient first(bridge.Port()), second(bridge.Port());
+    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 2; }));
+    TSocketClient third(bridge.Port());
+    EXPECT_EQ(third.ReadLine(), "error: too many clients (at most 2)");
+    EXPECT_TRUE(third.SeesEnd());
+    ASSERT_TRUE(second.Send("4 4\n"));
+    EXPECT_EQ(second.ReadLine(), "ok 1");
+    first.Close();
+    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 1; }));
+    TSocketClient fourth(bridge.Port());
+    ASSERT_TRUE(fourth.Send("5 5\n"));
+    EXPECT_EQ(fourth.ReadLine(), "ok 1");
+}
+
+TEST(BridgeServer, UdpDatagramsCarryLinesWithoutReplies) {
+    TRunningBridge bridge;
+    TSocketClient udp(bridge.Port(), SOCK_DGRAM);
+    ASSERT_TRUE(udp.Connected());
+    ASSERT_TRUE(udp.Send("1 1 2 2\n3 3\nbad\n# comment\n4 4"));
+    ASSERT_TRUE(udp.Send("play\n" + std::string(5000, '6') + "\n5 5\n"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.Link().SentCount() == 5; }));
+    EXPECT_EQ(bridge.Link().Sent(), (std::vector<TMotorSetting>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+    const std::string log = bridge.StopAndReadLog();
+    EXPECT_NE(log.find("kzmv507-bridge: UDP from 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find(": error: column 1: expected a motor number, got 'bad'"), std::string::npos) << log;
+}
+
+TEST(BridgeServer, AMotionPlaysOverTcpAndStopsWhenItsClientLeaves) {
+    TRunningBridge bridge;
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.Send("play\nrate 20\n0 1 0\n300 1 30\nend\n"));
+    EXPECT_EQ(client.ReadLine(), "ok 7");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_EQ(bridge.Link().Sent(),
+              (std::vector<TMotorSetting>{{1, 0}, {1, 5}, {1, 10}, {1, 15}, {1, 20}, {1, 25}, {1, 30}}));
+
+    bridge.Link().Clear();
+    ASSERT_TRUE(client.Send("play loop forever\n0 2 0\n500 2 100\n1000 2 0\nend\n"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.Link().SentCount() >= 3; }));
+    client.Close();
+    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 0; }));
+    // The session and its motion are gone with the client: nothing more can be sent.
+    const std::size_t sent = bridge.Link().SentCount();
+    TSocketClient other(bridge.Port());
+    ASSERT_TRUE(other.Send("9 9\n"));
+    EXPECT_EQ(other.ReadLine(), "ok 1");
+    EXPECT_EQ(bridge.Link().SentCount(), sent + 1);
+}
+
+TEST(ListenAddresses, ReadResolvedAndJudged) {
+    struct Case {
+        const char* text;
+        std::string shown;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:15507", "127.0.0.1:15507", true},
+        {"127.1.2.3:1", "127.1.2.3:1", true},
+        {"[::1]:80", "[::1]:80", true},
+        {"0.0.0.0:15507", "0.0.0.0:15507", false},
+        {"[::]:0", "[::]:0", false},
+        {"192.168.1.20:15507", "192.168.1.20:15507", false},
+        {"[::ffff:127.0.0.1]:5", "[::ffff:127.0.0.1]:5", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TListenAddress address = ResolveListenAddress(c.text);
+        EXPECT_EQ(address.Text(), c.shown);
+        EXPECT_EQ(address.IsLoopback(), c.loopback);
+    }
+    const char* const faulty[] = {"",           "15507",           ":15507",      "127.0.0.1",
+                                  "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:x", "::1:80",
+                                  "[::1:80",    "127.0.0.1:-1"};
+    for (const char* text : faulty) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ResolveListenAddress(text), EListenAddress);
+    }
+}
+
+TEST(ListenAddresses, APortInUseIsReported) {
+    TRunningBridge bridge;
+    TRecordingLink link;
+    std::ostringstream log;
+    try {
+        TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1}, link, log);
+        ADD_FAILURE() << "no error";
+    } catch (const EBridgeSocket& e) {
+        EXPECT_EQ(e.Message(),
+                  "cannot listen on 127.0.0.1:" + std::to_string(bridge.Port()) + " (TCP): Address already in use");
+    }
+}
+
+}  // namespace
+}  // namespace kzmv

@@ -1,0 +1,179 @@
+"""clients/python/kzmv507.py against the real kzmv507-bridge and figure window.
+
+Started by CTest under its own X server; the programs come from the environment:
+KZMV_SOURCE_DIR, KZMV_FIGURE_PROGRAM, KZMV_BRIDGE_PROGRAM.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+SOURCE = os.environ["KZMV_SOURCE_DIR"]
+sys.path.insert(0, os.path.join(SOURCE, "clients", "python"))
+
+import kzmv507  # noqa: E402  (found through the path above)
+
+WAIT = 30  # seconds: generous, for a loaded machine and the sanitizer build
+
+
+def wait_for(condition, what, seconds=WAIT):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.02)
+
+
+class Screen:
+    """The figure window's pixels, through ImageMagick's import, as raw RGB bytes."""
+
+    def __init__(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "TFormKZMV507"],
+                               capture_output=True, text=True)
+        self.window = found.stdout.split()[0]
+
+    def shot(self):
+        return subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True).stdout
+
+    def settled_shot(self):
+        """A picture that stays the same over two shots: what was sent has been drawn."""
+        last = [self.shot()]
+
+        def settled():
+            shot = self.shot()
+            same = shot == last[0]
+            last[0] = shot
+            return shot if same else None
+
+        return wait_for(settled, "the picture to settle")
+
+    @staticmethod
+    def differences(a, b):
+        return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+class PythonClientTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.figure = subprocess.Popen([os.environ["KZMV_FIGURE_PROGRAM"]], cwd=cls.folder.name,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.bridge = subprocess.Popen([os.environ["KZMV_BRIDGE_PROGRAM"], "--listen", "127.0.0.1:0"],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        announced = cls.bridge.stdout.readline()
+        port = re.search(r"listening on 127\.0\.0\.1:(\d+) ", announced)
+        if not port:
+            cls.tearDownClass()
+            raise AssertionError(f"the bridge did not say where it listens: {announced!r}")
+        cls.port = int(port.group(1))
+
+        def window_takes_commands():
+            # Motor 4 has no channel: a command to it changes nothing.
+            with kzmv507.Figure("127.0.0.1", cls.port) as figure:
+                try:
+                    return figure.send(4, 0) == 1
+                except kzmv507.BridgeError:
+                    return False
+
+        wait_for(window_takes_commands, "the figure window")
+        cls.screen = wait_for(lambda: Screen() if subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--class", "TFormKZMV507"], capture_output=True).stdout else None,
+            "the shown figure window")
+
+    @classmethod
+    def tearDownClass(cls):
+        for process in (cls.bridge, cls.figure):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        cls.bridge.stdout.close()
+        cls.folder.cleanup()
+
+    def connect(self):
+        return kzmv507.Figure("127.0.0.1", self.port)
+
+    def rest(self):
+        with self.connect() as figure:
+            figure.pose({1: 0, 2: 127, 0: 127, 12: 127, 11: 127})
+
+    def test_readme_example_runs_as_written(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as readme:
+            text = readme.read()
+        section = text.split("## Posing the figure from Python", 1)[1]
+        example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+        self.rest()
+        before = self.screen.settled_shot()
+        environment = dict(os.environ, KZMV507_BRIDGE=f"127.0.0.1:{self.port}")
+        run = subprocess.run([sys.executable, "-c", example], cwd=SOURCE, env=environment,
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        # The example leaves the right arm out with its forearm raised.
+        wait_for(lambda: Screen.differences(before, self.screen.shot()) > 200, "the arm to move")
+
+    def test_send_and_pose_answer_with_the_number_sent(self):
+        with self.connect() as figure:
+            self.assertEqual(figure.send(2, 127), 1)
+            self.assertEqual(figure.pose({1: 0, 0: 0x7f, 12: 127}), 3)
+            self.assertEqual(figure.pose({}), 0)
+            with self.assertRaises(TypeError):
+                figure.send(1, "200")
+            with self.assertRaises(TypeError):
+                figure.pose({1: True})
+            # Out of range numbers go to the window, which decides what they do, as over X.
+            self.assertEqual(figure.send(30, 300), 1)
+
+    def test_faults_come_back_as_bridge_errors(self):
+        with tempfile.TemporaryDirectory() as folder:
+            faulty = os.path.join(folder, "faulty.motion")
+            with open(faulty, "w", encoding="utf-8") as out:
+                out.write("# a comment\n0 1 0\n500 26 1\n")
+            with self.connect() as figure:
+                with self.assertRaises(kzmv507.BridgeError) as caught:
+                    figure.play(faulty)
+                self.assertEqual(str(caught.exception), "line 3, column 5: motor 26 is outside 0..25")
+                # The connection goes on after an error.
+                self.assertEqual(figure.send(4, 1), 1)
+            ended = os.path.join(folder, "ended.motion")
+            with open(ended, "w", encoding="utf-8") as out:
+                out.write("0 1 0\nend\n2 200\n")
+            with self.connect() as figure, self.assertRaises(ValueError):
+                figure.play(ended)
+
+    def test_play_moves_the_figure_in_real_time(self):
+        self.rest()
+        before = self.screen.settled_shot()
+        result = {}
+
+        def play():
+            with self.connect() as figure:
+                start = time.monotonic()
+                result["sent"] = figure.play(os.path.join(SOURCE, "motions", "nod.motion"), speed=0.5)
+                result["elapsed"] = time.monotonic() - start
+
+        player = threading.Thread(target=play)
+        player.start()
+        try:
+            wait_for(lambda: Screen.differences(before, self.screen.shot()) > 200, "the head to move")
+        finally:
+            player.join()
+        self.assertGreater(result["sent"], 10)
+        self.assertGreaterEqual(result["elapsed"], 3.6)  # 1800 ms at half the speed
+        # The nod ends looking ahead, as it began.
+        wait_for(lambda: Screen.differences(before, self.screen.shot()) == 0, "the head to look ahead again")
+        with self.connect() as figure:
+            self.assertGreater(figure.play(os.path.join(SOURCE, "motions", "nod.motion"), loop=2, speed=8), 10)
+
+if __name__ == "__main__":
+    unittest.main()

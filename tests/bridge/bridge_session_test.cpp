@@ -9,6 +9,9 @@
 #include "recording_link.h"
 
 namespace kzmv {
+
+void PrintTo(const TMotorSetting& s, std::ostream* out) { *out << "{" << s.Motor << ", " << s.Setting << "}"; }
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -7,6 +7,9 @@
 #include "motion_files/motion_player.h"
 
 namespace kzmv {
+
+void PrintTo(const TMotorSetting& s, std::ostream* out) { *out << "{" << s.Motor << ", " << s.Setting << "}"; }
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -10,6 +10,12 @@
 #include "motion_files/motion_schedule.h"
 
 namespace kzmv {
+
+void PrintTo(const TMotorSetting& s, std::ostream* out) { *out << "{" << s.Motor << ", " << s.Setting << "}"; }
+void PrintTo(const TMotionStep& step, std::ostream* out) {
+    *out << step.At.count() << " us: " << FormatMotorCommandLine(step.Settings);
+}
+
 namespace {
 
 using std::chrono::microseconds;

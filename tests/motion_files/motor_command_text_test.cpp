@@ -7,6 +7,9 @@
 #include "motion_files/motor_command_text.h"
 
 namespace kzmv {
+
+void PrintTo(const TMotorSetting& s, std::ostream* out) { *out << "{" << s.Motor << ", " << s.Setting << "}"; }
+
 namespace {
 
 TEST(WholeNumbers, DecimalHexadecimalAndSignsWithin32Bits) {

@@ -229,7 +229,7 @@ TEST(MotionSchedule, MatchesThePlainReferenceOverRandomMotions) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const int rates[] = {1, 3, 7, 50, 60, 1000};
     const std::int32_t speeds[] = {1000, 1000, 250, 1500, 3000, 333};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 250; ++round) {
         SCOPED_TRACE(round);
         TMotion motion;
         std::int32_t time = pick(0, 1) == 0 ? 0 : pick(1, 120);

@@ -10,7 +10,7 @@
 namespace kzmv {
 
 struct TPlayOutcome {
-    std::int64_t Commands = 0;  // commands sent
+    std::int64_t Commands = 0;   // commands sent
     std::int64_t LateSteps = 0;  // steps merged into a later one because the program fell behind
     bool Stopped = false;        // `stop` was set before the motion ended
     bool WindowGone = false;     // a send failed: the window has gone

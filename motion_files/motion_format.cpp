@@ -11,7 +11,7 @@ namespace {
 // Reads the lines of a motion text in order, keeping what a later line is checked against.
 class TMotionReader {
 public:
-    TMotion Read(std::string_view text) {
+    TMotion Read(std::string_view text, bool keysRequired) {
         int lineNumber = 0;
         while (!text.empty() || lineNumber == 0) {
             const std::size_t end = text.find('\n');
@@ -19,7 +19,7 @@ public:
             ReadLine(text.substr(0, end), lineNumber);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         }
-        if (motion_.Keys.empty())
+        if (keysRequired && motion_.Keys.empty())
             throw EMotionFile(lineNumber, 1, "no keys: a key is a line TIME_MS MOTOR SETTING [MOTOR SETTING ...]");
         return std::move(motion_);
     }
@@ -110,7 +110,9 @@ EMotionFile::EMotionFile(int line, int column, const std::string& what)
       line_(line),
       column_(column) {}
 
-TMotion ParseMotion(std::string_view text) { return TMotionReader().Read(text); }
+TMotion ParseMotion(std::string_view text) { return TMotionReader().Read(text, true); }
+
+TMotion ParseMotionStart(std::string_view text) { return TMotionReader().Read(text, false); }
 
 TMotion ReadMotionFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

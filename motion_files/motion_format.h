@@ -72,6 +72,8 @@ private:
 
 // Reads a motion from its text; throws EMotionFile at the first fault.
 TMotion ParseMotion(std::string_view text);
+// The same for a motion still being written: a text without keys is no fault.
+TMotion ParseMotionStart(std::string_view text);
 
 // Reads a motion file. A file that cannot be read throws EFOpenError ("Cannot open file
 // NAME"); one larger than LargestMotionFile throws EMotionFile at line 1, column 1; a fault in

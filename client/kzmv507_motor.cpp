@@ -4,25 +4,36 @@
 //   kzmv507-motor -                 pairs read line by line from standard input
 //   kzmv507-motor --list            what each motor does
 //   kzmv507-motor --get             the settings the window last received
+//   kzmv507-motor --play wave.motion   a motion in real time
+//   kzmv507-motor --record my.motion   what other programs send, as a motion, until Ctrl-C
 //
 // Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
-// than one without --window, or gone), 5 --sync timed out.
+// than one without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.
 #include <getopt.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/kzmv507_client.h"
+#include "client/motion_playing.h"
+#include "client/motion_recording.h"
 #include "figure_window/motor_channel/motor_map.h"
-#include "figure_window/motor_channel/motor_text.h"
+#include "motion_files/motion_format.h"
+#include "motion_files/motion_schedule.h"
+#include "motion_files/motor_command_text.h"
 
 namespace {
 
@@ -31,14 +42,17 @@ constexpr int ExitBadArguments = 2;
 constexpr int ExitNoDisplay = 3;
 constexpr int ExitNoWindow = 4;
 constexpr int ExitNotHandled = 5;
+constexpr int ExitStopped = 130;  // as a shell reports a program ended by Ctrl-C
 
 const char* const Usage =
     "Usage: kzmv507-motor [options] MOTOR SETTING [MOTOR SETTING ...]\n"
     "       kzmv507-motor [options] -\n"
+    "       kzmv507-motor [options] --play FILE [--loop N|forever] [--speed X]\n"
+    "       kzmv507-motor [options] --record FILE\n"
     "       kzmv507-motor --list | --list-windows | --get\n"
     "Sends motor commands (motor 0..25, setting 0..255, 127 the centre) to the figure window.\n"
-    "With '-', reads \"MOTOR SETTING\" pairs line by line from standard input and sends each\n"
-    "line as it comes; blank lines and text after '#' are skipped. Numbers may be written in\n"
+    "With '-', reads \"MOTOR SETTING\" pairs (one or more a line) from standard input and sends\n"
+    "each line as it comes; blank lines and text after '#' are skipped. Numbers may be written in\n"
     "decimal or as 0x hexadecimal. Motors outside 0..25 and settings outside 0..255 are sent\n"
     "(the window decides what they do) with a warning.\n"
     "  --wait SECONDS          wait up to SECONDS for the figure window to appear (default 0)\n"
@@ -47,6 +61,11 @@ const char* const Usage =
     "  --display NAME          the X display (default: $DISPLAY)\n"
     "  --sync                  after sending, wait until the window has handled every command\n"
     "  --sync-timeout SECONDS  how long --sync waits (default 10)\n"
+    "  --play FILE             play a motion file in real time (Ctrl-C stops it)\n"
+    "  --loop N                play it N times (1..1000000) or 'forever' instead of its own loop\n"
+    "  --speed X               play it X times as fast (0.001..1000, e.g. 0.5 or 2)\n"
+    "  --record FILE           follow what the window receives from other programs and write it\n"
+    "                          to FILE as a motion when Ctrl-C ends the recording\n"
     "  --get                   print the settings the window last received and the number of\n"
     "                          motor messages it handled, as lines this program reads back with '-'\n"
     "  --list                  print what each motor does\n"
@@ -54,17 +73,41 @@ const char* const Usage =
     "  --quiet                 no warnings\n"
     "  -h, --help              show this text\n"
     "Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, several\n"
-    "without --window, or gone), 5 --sync timed out.\n";
+    "without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.\n";
 
 struct Options {
     double waitSeconds = 0;
     double syncSeconds = 10;
     std::string display;
+    std::string playFile, recordFile;
+    std::optional<int> passes;
+    std::optional<kzmv::TSpeed> speed;
     unsigned long windowId = 0;
     bool sync = false, get = false, list = false, listWindows = false, quiet = false;
 };
 
 using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Set by SIGINT and SIGTERM while a motion plays or records.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void RequestStop(int) { stopRequested = 1; }
+
+// Without SA_RESTART, so that the signal also ends the wait that is under way.
+void StopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool ParsePasses(const std::string& text, int& passes) {
+    if (text == "forever") return passes = kzmv::PlayForever, true;
+    std::int32_t n = 0;
+    if (!kzmv::ParseWholeNumber(text, n) || n < 1 || n > kzmv::MostPasses) return false;
+    passes = n;
+    return true;
+}
 
 bool ParseInt32(std::string_view text, std::int32_t& value) { return kzmv::ParseWholeNumber(text, value); }
 
@@ -154,23 +197,76 @@ int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32
     // end the loop quietly, as the end of the input does; it ends the program instead.
     std::cin.exceptions(std::ios::badbit);
     std::string line;
+    std::vector<kzmv::TMotorSetting> pairs;
+    std::vector<kzmv::TTextWord> words;
     int lineNumber = 0;
     while (std::getline(std::cin, line)) {
         ++lineNumber;
-        std::int32_t motor = 0, setting = 0;
-        const kzmv::TCommandLine kind = kzmv::ParseCommandLine(line, motor, setting);
-        if (kind == kzmv::TCommandLine::clNothing) continue;
-        if (kind == kzmv::TCommandLine::clBad) {
+        const std::string where = "line " + std::to_string(lineNumber);
+        pairs.clear();
+        try {
+            kzmv::ParseMotorCommandLine(line, pairs, words);
+        } catch (const kzmv::EMotorCommandText& fault) {
+            // Nothing of the faulty line has been sent; what came before goes out.
             figure.Flush();
-            return Fail(ExitBadArguments,
-                        "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'");
+            return Fail(ExitBadArguments, where + ", " + fault.Message());
         }
-        WarnIfOutOfRange(options, motor, setting, "line " + std::to_string(lineNumber) + ": ");
-        if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
-        ++sent;
+        if (pairs.empty()) continue;
+        for (const auto [motor, setting] : pairs) {
+            WarnIfOutOfRange(options, motor, setting, where + ": ");
+            if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
+            ++sent;
+        }
         // Lines that wait in the input buffer go out together; a slow stream goes line by line.
         if (std::cin.rdbuf()->in_avail() <= 0 && !figure.Flush()) return Fail(ExitNoWindow, figure.ErrorText());
     }
+    return ExitDone;
+}
+
+// Reads the motion and how to play it; the exit code, and the playback in `playback`.
+int ReadPlay(const Options& options, kzmv::TMotion& motion, kzmv::TPlayback& playback) {
+    try {
+        motion = kzmv::ReadMotionFile(options.playFile);
+    } catch (const kzmv::Exception& error) {
+        // A motion with a fault sends nothing at all.
+        return Fail(ExitBadArguments, options.playFile + ": " + error.Message());
+    }
+    playback = kzmv::PlaybackOf(motion);
+    if (options.passes) playback.Passes = *options.passes;
+    if (options.speed) playback.Speed = *options.speed;
+    return ExitDone;
+}
+
+int Record(kzmv507::FigureClient& figure, const Options& options) {
+    const std::optional<kzmv507::MotorState> start = figure.GetMotorState();
+    if (!start) return Fail(ExitNoWindow, figure.ErrorText() + ": there is nothing to record");
+    // The file is made now, so that a path that cannot be written fails before the recording.
+    const bool existed = std::filesystem::exists(options.recordFile);
+    std::ofstream out(options.recordFile, std::ios::app);
+    if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile);
+    StopOnSignals();
+    std::cerr << "kzmv507-motor: recording what window " << kzmv507::WindowIdText(figure.Window())
+              << " receives; Ctrl-C ends" << std::endl;
+    const kzmv::TRecordOutcome outcome =
+        kzmv::RecordMotion(figure, *start, std::chrono::milliseconds(10), stopRequested);
+    out.close();
+    if (outcome.Motion.Keys.empty()) {
+        if (!existed) std::filesystem::remove(options.recordFile);
+        std::cerr << "kzmv507-motor: no setting changed: " << options.recordFile << " not written\n";
+    } else {
+        out.open(options.recordFile, std::ios::trunc);
+        out << kzmv::FormatMotion(outcome.Motion, {" recorded by kzmv507-motor --record from window " +
+                                                       kzmv507::WindowIdText(figure.Window()),
+                                                   " time_ms  motor setting ..."});
+        out.close();
+        if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile);
+        std::cerr << "kzmv507-motor: " << outcome.Motion.Keys.size() << " keys over " << outcome.Motion.PassLengthMs()
+                  << " ms written to " << options.recordFile << "\n";
+        if (outcome.ClampedSettings > 0 && !options.quiet)
+            std::cerr << "kzmv507-motor: " << outcome.ClampedSettings
+                      << " settings outside 0..255 were kept at 0 or 255\n";
+    }
+    if (outcome.WindowGone) return Fail(ExitNoWindow, figure.ErrorText() + ": recording ended");
     return ExitDone;
 }
 
@@ -190,7 +286,11 @@ int main(int argc, char** argv) try {
         GetOption,
         ListOption,
         ListWindowsOption,
-        QuietOption
+        QuietOption,
+        PlayOption,
+        LoopOption,
+        SpeedOption,
+        RecordOption
     };
     const option longOptions[] = {{"wait", required_argument, nullptr, WaitOption},
                                   {"window", required_argument, nullptr, WindowOption},
@@ -201,6 +301,10 @@ int main(int argc, char** argv) try {
                                   {"list", no_argument, nullptr, ListOption},
                                   {"list-windows", no_argument, nullptr, ListWindowsOption},
                                   {"quiet", no_argument, nullptr, QuietOption},
+                                  {"play", required_argument, nullptr, PlayOption},
+                                  {"loop", required_argument, nullptr, LoopOption},
+                                  {"speed", required_argument, nullptr, SpeedOption},
+                                  {"record", required_argument, nullptr, RecordOption},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     // The pairs start at the first number or "-" that is not an option's value, so that a
@@ -209,7 +313,9 @@ int main(int argc, char** argv) try {
     for (std::int32_t number = 0; firstPair < argc; ++firstPair) {
         const std::string arg = argv[firstPair];
         if (arg == "-" || arg == "--" || ParseInt32(arg, number)) break;
-        if (arg == "--wait" || arg == "--window" || arg == "--display" || arg == "--sync-timeout") ++firstPair;
+        if (arg == "--wait" || arg == "--window" || arg == "--display" || arg == "--sync-timeout" || arg == "--play" ||
+            arg == "--loop" || arg == "--speed" || arg == "--record")
+            ++firstPair;
     }
     if (firstPair < argc && std::string(argv[firstPair]) == "--") ++firstPair;
     const int optionCount = std::min(firstPair, argc);
@@ -236,6 +342,25 @@ int main(int argc, char** argv) try {
             case ListOption: options.list = true; break;
             case ListWindowsOption: options.listWindows = true; break;
             case QuietOption: options.quiet = true; break;
+            case PlayOption: options.playFile = optarg; break;
+            case RecordOption: options.recordFile = optarg; break;
+            case LoopOption: {
+                int passes = 1;
+                if (!ParsePasses(optarg, passes))
+                    return Fail(ExitBadArguments,
+                                std::string("--loop wants a number of passes from 1 to 1000000 or 'forever', not '") +
+                                    optarg + "'");
+                options.passes = passes;
+                break;
+            }
+            case SpeedOption: {
+                kzmv::TSpeed speed;
+                if (!kzmv::ParseSpeed(optarg, speed))
+                    return Fail(ExitBadArguments,
+                                std::string("--speed wants a factor from 0.001 to 1000, not '") + optarg + "'");
+                options.speed = speed;
+                break;
+            }
             case 'h': std::cout << Usage; return ExitDone;
             case ':': return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
             default:
@@ -253,10 +378,20 @@ int main(int argc, char** argv) try {
         std::cout << kzmv::FormatMotorMapText();
         return ExitDone;
     }
+    const bool playing = !options.playFile.empty(), recording = !options.recordFile.empty();
+    if ((playing || recording) && !rest.empty())
+        return Fail(ExitBadArguments, std::string(playing ? "--play" : "--record") + " takes no pairs");
+    if (playing && recording) return Fail(ExitBadArguments, "--play and --record go one at a time");
+    if ((options.passes || options.speed) && !playing)
+        return Fail(ExitBadArguments, "--loop and --speed go with --play");
+    kzmv::TMotion motion;
+    kzmv::TPlayback playback;
+    if (playing)
+        if (const int code = ReadPlay(options, motion, playback); code != ExitDone) return code;
     const bool fromInput = rest.size() == 1 && rest[0] == "-";
     Pairs pairs;
     if (!fromInput) {
-        const bool pairsWanted = !options.get && !options.listWindows;
+        const bool pairsWanted = !options.get && !options.listWindows && !playing && !recording;
         if ((rest.empty() && pairsWanted) || rest.size() % 2 != 0) {
             std::cerr << Usage;
             return Fail(ExitBadArguments, "expected pairs of MOTOR SETTING, or '-'");
@@ -277,6 +412,7 @@ int main(int argc, char** argv) try {
                         (options.display.empty() ? std::string(" (is DISPLAY set?)") : " '" + options.display + "'"));
     if (options.listWindows) return ListWindows(figure);
     if (const int chosen = ChooseWindow(figure, options); chosen != ExitDone) return chosen;
+    if (recording) return Record(figure, options);
 
     std::optional<kzmv507::MotorState> before;
     if (options.sync && !(before = figure.GetMotorState()))
@@ -284,6 +420,19 @@ int main(int argc, char** argv) try {
     std::uint32_t sent = 0;
     if (fromInput) {
         if (const int code = SendInput(figure, options, sent); code != ExitDone) return code;
+    } else if (playing) {
+        StopOnSignals();
+        const kzmv::TPlayOutcome outcome = kzmv::PlayMotion(figure, motion, playback, stopRequested);
+        sent = static_cast<std::uint32_t>(outcome.Commands);
+        if (outcome.WindowGone) return Fail(ExitNoWindow, figure.ErrorText());
+        if (outcome.LateSteps > 0 && !options.quiet)
+            std::cerr << "kzmv507-motor: fell behind: " << outcome.LateSteps << " steps were merged into later ones\n";
+        if (outcome.Stopped) {
+            // What was sent reaches the window; the rest of the motion is not sent.
+            figure.Sync();
+            std::cerr << "kzmv507-motor: stopped after " << outcome.Commands << " commands\n";
+            return ExitStopped;
+        }
     } else {
         for (const auto& [motor, setting] : pairs) {
             if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());

@@ -2,130 +2,20 @@
 // carrying the figure window's class, which records the client messages it receives and can
 // publish a motor state as the real window does.
 #include <gtest/gtest.h>
-// Xlib's macros (None, Bool, Status) would break the test framework's headers: it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/kzmv507_client.h"
+#include "stand_in_window.h"
 
 namespace {
 
+using namespace kzmv::client_test;
 using namespace std::chrono_literals;
-
-struct Received {
-    long number, param1, param2;
-};
-
-class StandInWindow {
-public:
-    StandInWindow() {
-        display_ = XOpenDisplay(nullptr);
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-        XClassHint hint{const_cast<char*>("kzmv507"), const_cast<char*>("TFormKZMV507")};
-        XSetClassHint(display_, window_, &hint);
-        XMapWindow(display_, window_);
-        XSync(display_, False);
-        atom_ = XInternAtom(display_, "_WINDOW_MESSAGE", False);
-    }
-    ~StandInWindow() {
-        if (window_ != 0) XDestroyWindow(display_, window_);
-        XCloseDisplay(display_);
-    }
-    Window Id() const { return window_; }
-    void Destroy() {
-        XDestroyWindow(display_, window_);
-        XSync(display_, False);
-        window_ = 0;
-    }
-
-    // Waits until `expected` messages have arrived since the last call (10 s at most, as the
-    // X server may deliver late on a loaded machine), and returns every one that arrived.
-    std::vector<Received> Receive(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (received_.size() < expected && std::chrono::steady_clock::now() < deadline) WaitForEvents(100ms);
-        XSync(display_, False);
-        ReadWaiting();
-        return std::exchange(received_, {});
-    }
-
-    // Publishes a motor state as the figure window does.
-    void Publish(const std::vector<long>& settings, long handled) {
-        std::vector<long> values = settings;
-        values.resize(26, long(kzmv507::MotorSettingNotSet));
-        values.push_back(handled);
-        XChangeProperty(display_, window_, XInternAtom(display_, kzmv507::MotorStateProperty, False), XA_INTEGER, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
-        XSync(display_, False);
-    }
-
-    // Serves as the figure window until `done`: publishes the count of messages received after
-    // each batch, as the window does once per clock step.
-    void ServeUntil(const std::function<bool()>& done) {
-        long handled = 0;
-        while (!done()) {
-            WaitForEvents(20ms);
-            if (received_.empty()) continue;
-            handled += long(received_.size());
-            received_.clear();
-            Publish({}, handled);
-        }
-    }
-
-private:
-    void ReadWaiting() {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == atom_ && event.xclient.format == 32)
-                received_.push_back({event.xclient.data.l[0], event.xclient.data.l[1], event.xclient.data.l[2]});
-        }
-    }
-    void WaitForEvents(std::chrono::milliseconds limit) {
-        ReadWaiting();
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-        poll(&fd, 1, int(limit.count()));
-        ReadWaiting();
-    }
-
-    Display* display_;
-    Window window_;
-    Atom atom_;
-    std::vector<Received> received_;
-};
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the tool with `input` on its standard input.
-ToolResult RunTool(const std::string& arguments, const std::string& input = "") {
-    const std::string base = ::testing::TempDir() + "kzmv507_client_test";
-    std::ofstream(base + ".in") << input;
-    const std::string command =
-        std::string(KZMV_MOTOR_TOOL) + " " + arguments + " <" + base + ".in >" + base + ".out 2>" + base + ".err";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"), ReadFile(base + ".err")};
-}
 
 TEST(FigureClient, FindsTheWindowByClassAndSendsMessages) {
     StandInWindow figure;
@@ -213,13 +103,15 @@ TEST(MotorTool, SendsPairsFromArgumentsAndFromStandardInput) {
     EXPECT_EQ(got[2].param1, -1);
     EXPECT_NE(result.err.find("motor -1 is outside 0..25"), std::string::npos) << result.err;
 
-    // Comments and blank lines are skipped.
-    result = RunTool("-", "# a pose\n11 0\n\n   # indented comment\n12 0x80  # nod\n");
+    // Comments and blank lines are skipped; a line may hold several pairs.
+    result = RunTool("-", "# a pose\n11 0\n\n   # indented comment\n12 0x80  # nod\n3 1 5 2\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    got = figure.Receive(2);
-    ASSERT_EQ(got.size(), 2u);
+    got = figure.Receive(4);
+    ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[1].param1, 12);
     EXPECT_EQ(got[1].param2, 128);
+    EXPECT_EQ(got[3].param1, 5);
+    EXPECT_EQ(got[3].param2, 2);
 
     result = RunTool("--window " + std::to_string(figure.Id()) + " 24 0");
     EXPECT_EQ(result.exitCode, 0);
@@ -228,7 +120,7 @@ TEST(MotorTool, SendsPairsFromArgumentsAndFromStandardInput) {
     // A bad line stops the stream; the lines before it have been sent.
     result = RunTool("-", "3 100\n2 200 9\n4 1\n");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("line 2"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("line 2, column 7: motor 9 has no setting after it"), std::string::npos) << result.err;
     got = figure.Receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].param1, 3);

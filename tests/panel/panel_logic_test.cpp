@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
-#include "figure_window/motor_channel/motor_text.h"
+#include "motion_files/motor_command_text.h"
 #include "tools/panel/pose_file.h"
 #include "tools/panel/send_throttle.h"
 
@@ -33,10 +33,11 @@ TEST(PoseFile, WrittenPosesReadBackAndEveryLineIsACommand) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        std::int32_t motor = -1, setting = -1;
-        const TCommandLine kind = ParseCommandLine(text.substr(start, end - start), motor, setting);
-        EXPECT_NE(kind, TCommandLine::clBad) << text.substr(start, end - start);
-        pairs += kind == TCommandLine::clPair ? 1 : 0;
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        std::vector<TMotorSetting> settings;
+        EXPECT_NO_THROW(settings = ParseMotorCommandLine(line)) << line;
+        EXPECT_LE(settings.size(), 1u) << line;
+        pairs += int(settings.size());
         start = end + 1;
     }
     EXPECT_EQ(pairs, 4);
@@ -44,11 +45,14 @@ TEST(PoseFile, WrittenPosesReadBackAndEveryLineIsACommand) {
 }
 
 TEST(PoseFile, ReadsCommentsBlankLinesHexAndTheToolsStateOutput) {
-    const TPose pose = ParsePose("# a pose\n\n  0 0x7f   # forearm\r\n# 1 not set    right upper arm\n2 200\n2 201\n");
+    const TPose pose = ParsePose(
+        "# a pose\n\n  0 0x7f   # forearm\r\n# 1 not set    right upper arm\n2 200\n2 201\n3 100 5 120 3 101\n");
     ASSERT_TRUE(pose[0]);
     EXPECT_EQ(*pose[0], 127);
     EXPECT_FALSE(pose[1]);
     EXPECT_EQ(*pose[2], 201) << "a later line wins";
+    EXPECT_EQ(pose[3], 101) << "several pairs a line, the later pair winning";
+    EXPECT_EQ(pose[5], 120);
 }
 
 TEST(PoseFile, RejectsWhatIsNoPoseNamingTheLine) {
@@ -58,15 +62,16 @@ TEST(PoseFile, RejectsWhatIsNoPoseNamingTheLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"one number", "0 127\n5\n", "line 2: expected MOTOR SETTING, got '5'"},
-        {"three numbers", "5 1 2\n", "line 1: expected MOTOR SETTING, got '5 1 2'"},
-        {"a word", "five 10\n", "line 1: expected MOTOR SETTING, got 'five 10'"},
+        {"one number", "0 127\n5\n", "line 2, column 1: motor 5 has no setting after it"},
+        {"three numbers", "5 1 2\n", "line 1, column 5: motor 2 has no setting after it"},
+        {"a word", "five 10\n", "line 1, column 1: expected a motor number, got 'five'"},
         {"motor without channel", "4 127\n", "line 1: motor 4 has no channel"},
         {"motor outside 0..25", "\n26 127\n", "line 2: motor 26 has no channel"},
         {"negative motor", "-1 127\n", "line 1: motor -1 has no channel"},
         {"setting above 255", "3 256\n", "line 1: setting 256 is outside 0..255"},
         {"negative setting", "3 -1\n", "line 1: setting -1 is outside 0..255"},
-        {"beyond 32 bits", "3 0x100000000\n", "line 1: expected MOTOR SETTING, got '3 0x100000000'"},
+        {"beyond 32 bits", "3 0x100000000\n", "line 1, column 3: expected a setting, got '0x100000000'"},
+        {"a fault after good pairs", "3 1 5 x\n", "line 1, column 7: expected a setting, got 'x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

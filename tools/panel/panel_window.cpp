@@ -21,6 +21,8 @@
 
 #include "client/kzmv507_client.h"
 #include "core/exceptions.h"
+#include "motion_files/motion_editing.h"
+#include "motion_files/motion_format.h"
 
 namespace kzmv {
 
@@ -62,6 +64,10 @@ TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId,
     sendTimer_ = new QTimer(this);
     connect(sendTimer_, &QTimer::timeout, this, [this] { SendWaitingValues(); });
     sendTimer_->start(std::chrono::milliseconds(10));
+    playTimer_ = new QTimer(this);
+    playTimer_->setTimerType(Qt::PreciseTimer);
+    playTimer_->setSingleShot(true);
+    connect(playTimer_, &QTimer::timeout, this, [this] { PlayDueSteps(); });
     if (!client_->Connected())
         SetStatus("Cannot open the X display.");
     else
@@ -162,6 +168,30 @@ QWidget* TMotorPanel::BuildButtons() {
     });
     add("&Copy command line", "Copy the pose as a kzmv507-motor command",
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCommandLine(); });
+    keyGap_ = new QSpinBox(bar);
+    keyGap_->setRange(1, 60000);
+    keyGap_->setValue(500);
+    keyGap_->setSuffix(" ms");
+    keyGap_->setToolTip("The time from the motion's last key to the key added");
+    layout->addWidget(keyGap_);
+    add("Add as &key...", "Append the sliders as a key to a motion file (the first time, choose the file)",
+        QKeySequence(Qt::CTRL | Qt::Key_K), [this] {
+            if (motionPath_.isEmpty())
+                motionPath_ = QFileDialog::getSaveFileName(this, "Add the pose to a motion", "pose.motion",
+                                                           "Motions (*.motion);;All (*)", nullptr,
+                                                           QFileDialog::DontConfirmOverwrite);
+            QString problem;
+            if (!motionPath_.isEmpty() && !AddPoseToMotion(motionPath_, keyGap_->value(), problem))
+                QMessageBox::warning(this, "Add as key", problem);
+        });
+    add("&Play motion...", "Play a motion file; while it plays, stop it", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        if (PlayingMotion()) return StopMotion();
+        const QString path =
+            QFileDialog::getOpenFileName(this, "Play motion", motionPath_, "Motions (*.motion);;All (*)");
+        QString problem;
+        if (!path.isEmpty() && !PlayMotion(path, problem)) QMessageBox::warning(this, "Play motion", problem);
+    });
+    playButton_ = qobject_cast<QPushButton*>(layout->itemAt(layout->count() - 1)->widget());
     return bar;
 }
 
@@ -242,6 +272,79 @@ bool TMotorPanel::LoadPose(const QString& path, QString& problem) {
         return false;
     }
     return true;
+}
+
+bool TMotorPanel::AddPoseToMotion(const QString& path, int gapMs, QString& problem) {
+    QFile file(path);
+    QByteArray bytes;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(LargestMotionFile)) {
+            problem = "Cannot read " + path + (file.isOpen() ? ": too large for a motion" : ": " + file.errorString());
+            return false;
+        }
+        bytes = file.readAll();
+        file.close();
+    }
+    std::string text;
+    try {
+        text = AppendPoseAsKey(std::string_view(bytes.constData(), std::size_t(bytes.size())), PanelPose(), gapMs);
+    } catch (const EMotionFile& error) {
+        problem = path + ", " + QString::fromStdString(error.Message());
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        problem = "Cannot write " + path + ": " + file.errorString();
+        return false;
+    }
+    motionPath_ = path;
+    SetStatus("Key added to " + path);
+    return true;
+}
+
+bool TMotorPanel::PlayMotion(const QString& path, QString& problem) {
+    TMotion motion;
+    try {
+        motion = ReadMotionFile(path.toStdString());
+    } catch (const Exception& error) {
+        problem = path + ": " + QString::fromStdString(error.Message());
+        return false;
+    }
+    if (window_ == 0) {
+        problem = "Not played: waiting for the figure window.";
+        return false;
+    }
+    player_ = std::make_unique<TMotionPlayer>(motion, PlaybackOf(motion), std::chrono::steady_clock::now());
+    playing_ = path;
+    if (playButton_ != nullptr) playButton_->setText("Stop &motion");
+    SetStatus("Playing " + path);
+    PlayDueSteps();
+    return true;
+}
+
+void TMotorPanel::StopMotion() {
+    if (!player_) return;
+    player_.reset();
+    playTimer_->stop();
+    if (playButton_ != nullptr) playButton_->setText("&Play motion...");
+    SetStatus("Stopped " + playing_);
+}
+
+void TMotorPanel::PlayDueSteps() {
+    if (!player_) return;
+    // The player keeps the timeline: steps that came due while the panel was busy are merged.
+    for (const TMotorSetting& s : player_->TakeDue(std::chrono::steady_clock::now())) {
+        if (window_ == 0) return StopMotion();
+        Send(s.Motor, s.Setting);
+    }
+    const auto due = player_->NextDue();
+    if (!due) {
+        StopMotion();
+        SetStatus("Played " + playing_);
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    playTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
 void TMotorPanel::UserMoved(int motor, int value) {

@@ -1,9 +1,10 @@
 #include "tools/panel/pose_file.h"
 
 #include <sstream>
+#include <vector>
 
 #include "core/exceptions.h"
-#include "figure_window/motor_channel/motor_text.h"
+#include "motion_files/motor_command_text.h"
 
 namespace kzmv {
 
@@ -21,23 +22,28 @@ std::string FormatPose(const TPose& pose) {
 
 TPose ParsePose(std::string_view text) {
     TPose pose;
+    std::vector<TMotorSetting> pairs;
+    std::vector<TTextWord> words;
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++lineNumber;
-        std::int32_t motor = 0, setting = 0;
-        const TCommandLine kind = ParseCommandLine(line, motor, setting);
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        if (kind == TCommandLine::clNothing) continue;
-        if (kind == TCommandLine::clBad)
-            throw EConvertError(where + "expected MOTOR SETTING, got '" + std::string(line) + "'");
-        if (motor < 0 || motor >= MotorMapSize || !HasChannel(MotorMap[std::size_t(motor)]))
-            throw EConvertError(where + "motor " + std::to_string(motor) + " has no channel");
-        if (setting < 0 || setting > 255)
-            throw EConvertError(where + "setting " + std::to_string(setting) + " is outside 0..255");
-        pose[std::size_t(motor)] = setting;
+        const std::string where = "line " + std::to_string(lineNumber);
+        pairs.clear();
+        try {
+            ParseMotorCommandLine(line, pairs, words);
+        } catch (const EMotorCommandText& fault) {
+            throw EConvertError(where + ", " + fault.Message());
+        }
+        for (const auto [motor, setting] : pairs) {
+            if (motor < 0 || motor >= MotorMapSize || !HasChannel(MotorMap[std::size_t(motor)]))
+                throw EConvertError(where + ": motor " + std::to_string(motor) + " has no channel");
+            if (setting < 0 || setting > 255)
+                throw EConvertError(where + ": setting " + std::to_string(setting) + " is outside 0..255");
+            pose[std::size_t(motor)] = setting;
+        }
     }
     return pose;
 }

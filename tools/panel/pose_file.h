@@ -16,8 +16,9 @@ namespace kzmv {
 using TPose = std::array<std::optional<std::int32_t>, MotorMapSize>;
 
 std::string FormatPose(const TPose& pose);
-// Reads a pose; a line that is not a pair, a motor without a channel or outside 0..25, or a
-// setting outside 0..255 raises EConvertError naming the line. Later lines win.
+// Reads a pose, lines of "MOTOR SETTING" pairs as kzmv507-motor - reads them; a fault in a line
+// (with its column), a motor without a channel or outside 0..25, or a setting outside 0..255
+// raises EConvertError naming the line. Later settings win.
 TPose ParsePose(std::string_view text);
 // "kzmv507-motor 0 127 1 0 ...": the motors of the pose in order.
 std::string PoseCommandLine(const TPose& pose);

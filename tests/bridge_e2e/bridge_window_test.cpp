@@ -1,10 +1,16 @@
 // kzmv507-bridge with the real figure program: commands from a TCP client move the figure,
-// and the bridge outlives the window, answers with errors while there is none and sends to the
-// next one that opens.
+// 100,000 of them all reach the window (its published count says so) with malformed lines among
+// them answered by errors, and the bridge outlives the window, answers with errors while there
+// is none and sends to the next one that opens.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+
+#include "client/kzmv507_client.h"
 
 #include "../bridge/socket_client.h"
 #include "running_bridge.h"
@@ -54,6 +60,52 @@ TEST(BridgeWithTheWindow, FollowsTheWindowAwayAndBack) {
 
     EXPECT_TRUE(bridge.StillRunning());
     EXPECT_EQ(bridge.Stop(), 0);
+}
+
+TEST(BridgeWithTheWindow, AHundredThousandCommandsAllReachTheWindow) {
+    TRunningFigure figure(KZMV_FIGURE_PROGRAM);
+    ASSERT_TRUE(figure.Ready()) << figure.StartProblem();
+    TRunningBridgeProgram bridge(KZMV_BRIDGE_PROGRAM);
+    ASSERT_NE(bridge.Port(), 0) << bridge.StartProblem();
+    kzmv507::FigureClient observer;
+    ASSERT_TRUE(observer.UseWindow(figure.Window()));
+    const auto before = observer.GetMotorState();
+    ASSERT_TRUE(before);
+
+    // A line a command, as a simple client writes them, and every 1000th line a malformed one.
+    constexpr int Commands = 100000;
+    std::string text;
+    std::array<std::int32_t, kzmv507::MotorStateMotors> last{};
+    last.fill(kzmv507::MotorSettingNotSet);
+    for (int i = 0; i < Commands; ++i) {
+        const int motor = i % 26, setting = (i / 26) % 256;
+        text += std::to_string(motor) + " " + std::to_string(setting) + "\n";
+        last[std::size_t(motor)] = setting;
+        if (i % 1000 == 999) text += "12 x\n";
+    }
+    const int faulty = Commands / 1000;
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    // Replies are read while the lines go out: a client that reads none is read no further.
+    std::thread writer([&] { EXPECT_TRUE(client.Send(text)); });
+    int oks = 0, errors = 0;
+    for (int i = 0; i < Commands + faulty; ++i) {
+        const std::optional<std::string> reply = client.ReadLine();
+        if (!reply) break;
+        oks += *reply == "ok 1";
+        errors += *reply == "error: column 4: expected a setting, got 'x'";
+    }
+    writer.join();
+    EXPECT_EQ(oks, Commands);
+    EXPECT_EQ(errors, faulty);
+    EXPECT_TRUE(observer.WaitUntilHandled(before->Handled + Commands, std::chrono::seconds(120)))
+        << observer.ErrorText();
+    const auto after = observer.GetMotorState();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Handled - before->Handled, std::uint32_t(Commands)) << "none lost, none more";
+    EXPECT_EQ(after->Settings, last);
+    EXPECT_TRUE(bridge.StillRunning());
+    EXPECT_EQ(Ask(client, "1 127"), "ok 1");
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // writes.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,8 +16,7 @@
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
 #include "stand_in_window.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace kzmv {
 namespace {
@@ -42,57 +38,11 @@ std::map<long, long> LastSettings(const std::vector<Received>& received) {
     return last;
 }
 
-// The tool as a child process of its own, so that the test can signal it; standard error goes
-// to a file the test reads.
-class ToolProcess {
+// The tool as a child process of its own, so that the test can signal it.
+class ToolProcess : public testing::TBackgroundChild {
 public:
-    ToolProcess(const std::vector<std::string>& arguments, const std::string& errorFile) : errorFile_(errorFile) {
-        std::vector<std::string> all{KZMV_MOTOR_TOOL};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ToolProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
-    // Waits until standard error holds `text` (30 s at most).
-    bool WaitForError(const std::string& text) {
-        const auto deadline = TClock::now() + 30s;
-        while (ReadFile(errorFile_).find(text) == std::string::npos)
-            if (TClock::now() > deadline)
-                return false;
-            else
-                std::this_thread::sleep_for(10ms);
-        return true;
-    }
-    void Signal(int number) { kill(pid_, number); }
-    // The exit code; -1 when it did not exit by itself within 30 s.
-    int Wait() {
-        const auto deadline = TClock::now() + 30s;
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0)
-            if (TClock::now() > deadline)
-                return -1;
-            else
-                std::this_thread::sleep_for(10ms);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Errors() const { return ReadFile(errorFile_); }
-
-private:
-    std::string errorFile_;
-    pid_t pid_ = -1;
+    ToolProcess(const std::vector<std::string>& arguments, const std::string& errorFile)
+        : TBackgroundChild(KZMV_MOTOR_TOOL, arguments, errorFile) {}
 };
 
 TEST(MotorToolPlay, SendsTheMotionOnItsTimelineAndEndsOnItsLastKey) {
@@ -173,7 +123,7 @@ TEST(MotorToolRecord, WritesWhatTheWindowReceivedUntilCtrlC) {
     std::filesystem::remove(file);
     ToolProcess tool({"--record", file}, ::testing::TempDir() + "record.err");
     ASSERT_TRUE(tool.Started());
-    ASSERT_TRUE(tool.WaitForError("Ctrl-C ends")) << tool.Errors();
+    ASSERT_TRUE(tool.WaitForErrors("Ctrl-C ends")) << tool.Errors();
     // Three poses a while apart, as another program would send them (the pauses are the
     // program's timing, which the recording keeps); a setting beyond 255.
     const long unset = kzmv507::MotorSettingNotSet;
@@ -209,7 +159,7 @@ TEST(MotorToolRecord, NothingChangedWritesNoFile) {
     const std::string file = ::testing::TempDir() + "nothing.motion";
     std::filesystem::remove(file);
     ToolProcess tool({"--record", file}, ::testing::TempDir() + "nothing.err");
-    ASSERT_TRUE(tool.WaitForError("Ctrl-C ends")) << tool.Errors();
+    ASSERT_TRUE(tool.WaitForErrors("Ctrl-C ends")) << tool.Errors();
     tool.Signal(SIGTERM);
     EXPECT_EQ(tool.Wait(), 0);
     EXPECT_NE(tool.Errors().find("no setting changed: " + file + " not written"), std::string::npos) << tool.Errors();

@@ -10,17 +10,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "client/kzmv507_client.h"
+#include "motion_files/motion_format.h"
+#include "motion_files/motion_schedule.h"
 #include "running_figure.h"
 
 namespace kzmv::e2e {
@@ -115,6 +120,15 @@ protected:
     }
     // Waits until the window has handled `count` messages since start-up.
     bool Handled(std::uint32_t count) { return observer_.WaitUntilHandled(count, std::chrono::seconds(20)); }
+    // Waits until the window's published state passes `test` (20 s at most); the last state read.
+    std::optional<kzmv507::MotorState> StateWhen(const std::function<bool(const kzmv507::MotorState&)>& test) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            auto state = observer_.GetMotorState();
+            if ((state && test(*state)) || std::chrono::steady_clock::now() > deadline) return state;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
     // The picture once the window has drawn what it handled: polled until it stops changing.
     TScreenshot Settled() {
         TScreenshot last = figure_.Shot();
@@ -134,7 +148,8 @@ protected:
 };
 
 TEST_F(ReadmeExamples, EveryExampleHasATest) {
-    const std::set<std::string> tested{"arm down, head turned", "move right", "wave", "sync and get", "python"};
+    const std::set<std::string> tested{
+        "arm down, head turned", "move right", "wave", "sync and get", "python", "motion", "record"};
     std::set<std::string> found;
     for (const auto& [name, example] : examples_) found.insert(name);
     EXPECT_EQ(found, tested);
@@ -253,6 +268,47 @@ TEST_F(ReadmeExamples, PythonNodsTheHeadDown) {
     const TScreenshot after = Settled();
     after.SavePng(ArtefactPath("readme_python_nod.png"));
     EXPECT_GT(CountDifferences(start_, after, 100, 0, 330, 150), 1000) << "the head moved";
+}
+
+TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
+    const Region arm{90, 110, 210, 200};
+    std::atomic<int> exitCode = -1;
+    std::thread example([&] { exitCode = Run("motion"); });
+    int mostMoved = 0;
+    while (exitCode < 0)
+        mostMoved = std::max(mostMoved, CountDifferences(figure_.Shot(), start_, arm.x0, arm.y0, arm.x1, arm.y1));
+    example.join();
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_GT(mostMoved, 800) << "the forearm rose";
+    // The motion the example wrote, played twice: at most its steps (late ones are merged).
+    const TMotion motion = ReadMotionFile(::testing::TempDir() + "hello.motion");
+    std::uint32_t commands = 0;
+    for (const TMotionStep& step : MotionSteps(motion, {50, 2, {}})) commands += std::uint32_t(step.Settings.size());
+    const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Settings[0] == 127; });
+    ASSERT_TRUE(state);
+    EXPECT_LE(state->Handled, commands);
+    EXPECT_GT(state->Handled, 20u);
+    EXPECT_EQ(state->Settings[0], 127);
+    EXPECT_EQ(state->Settings[2], 127);
+    EXPECT_LT(CountDifferences(start_, Settled(), 0, 0, ViewWidth, ViewHeight), 20) << "back at rest";
+}
+
+TEST_F(ReadmeExamples, RecordThenPlayEndsInTheRecordedPose) {
+    ASSERT_EQ(Run("record"), 0);
+    const TMotion motion = ReadMotionFile(::testing::TempDir() + "my.motion");
+    EXPECT_GE(motion.PassLengthMs(), 400) << "the pause is kept";
+    const TMotionPose end = PoseAt(motion, std::chrono::milliseconds(motion.PassLengthMs()));
+    EXPECT_EQ(end[1], 60);
+    EXPECT_EQ(end[11], 60);
+    EXPECT_EQ(end[0], 200);
+    EXPECT_EQ(end[12], 100);
+    EXPECT_EQ(end[3], NotReached) << "only what changed";
+    // Four commands from the posing program, then the motion's own.
+    const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Handled >= 8; });
+    ASSERT_TRUE(state);
+    EXPECT_GE(state->Handled, 8u);
+    EXPECT_EQ(state->Settings[0], 200);
+    EXPECT_EQ(state->Settings[12], 100);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The panel in this process against the real figure program: it waits for the window, follows
 // what the window receives from other programs, sends as its sliders move and its buttons are
-// pressed, keeps and reloads poses, and finds the window again after it was closed and opened.
+// pressed, keeps and reloads poses, writes and plays motions, and finds the window again after it
+// was closed and opened.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QSlider>
 #include <QSpinBox>
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "client/kzmv507_client.h"
+#include "motion_files/motion_format.h"
 #include "running_figure.h"
 #include "tools/panel/panel_window.h"
 
@@ -162,6 +165,50 @@ TEST_F(PanelWindow, SavesAndLoadsPoses) {
     EXPECT_TRUE(problem.endsWith("line 2: motor 4 has no channel")) << problem.toStdString();
     EXPECT_FALSE(panel_.LoadPose(path + ".missing", problem));
     EXPECT_TRUE(problem.startsWith("Cannot read")) << problem.toStdString();
+}
+
+TEST_F(PanelWindow, WritesAMotionKeyByKeyAndPlaysIt) {
+    StartFigure();
+    const QString path = QString::fromStdString(::testing::TempDir() + "panel.motion");
+    QFile::remove(path);
+    QString problem;
+    panel_.StartUpPose();
+    ASSERT_TRUE(panel_.AddPoseToMotion(path, 500, problem)) << problem.toStdString();
+    panel_.Slider(12)->setValue(60);
+    panel_.Slider(0)->setValue(200);
+    ASSERT_TRUE(panel_.AddPoseToMotion(path, 400, problem)) << problem.toStdString();
+    panel_.Slider(12)->setValue(150);
+    ASSERT_TRUE(panel_.AddPoseToMotion(path, 300, problem)) << problem.toStdString();
+    // Each key names only what changed since the one before.
+    const TMotion motion = ReadMotionFile(path.toStdString());
+    ASSERT_EQ(motion.Keys.size(), 3u);
+    EXPECT_EQ(motion.Keys[0].TimeMs, 0);
+    EXPECT_EQ(motion.Keys[0].Settings.size(), 23u) << "every motor with a channel";
+    EXPECT_EQ(motion.Keys[1], (TMotionKey{400, {{0, 200}, {12, 60}}, 0}));
+    EXPECT_EQ(motion.Keys[2], (TMotionKey{700, {{12, 150}}, 0}));
+
+    // Played from the start-up pose, it ends on its last key.
+    panel_.StartUpPose();
+    ASSERT_TRUE(WaitForWindowSetting(12, 127));
+    ASSERT_TRUE(panel_.PlayMotion(path, problem)) << problem.toStdString();
+    EXPECT_TRUE(panel_.PlayingMotion());
+    EXPECT_TRUE(WaitUntil([&] { return !panel_.PlayingMotion(); }));
+    EXPECT_TRUE(WaitForWindowSetting(12, 150));
+    EXPECT_EQ(WindowState()->Settings[0], 200);
+    EXPECT_TRUE(panel_.StatusText().startsWith("Played ")) << panel_.StatusText().toStdString();
+
+    // A motion with a fault plays nothing; one playing stops when asked.
+    std::FILE* bad = std::fopen((path + ".bad").toStdString().c_str(), "w");
+    std::fputs("0 12 127\n300 12 300\n", bad);
+    std::fclose(bad);
+    EXPECT_FALSE(panel_.PlayMotion(path + ".bad", problem));
+    EXPECT_TRUE(problem.endsWith("line 2, column 8: setting 300 of motor 12 is outside 0..255"))
+        << problem.toStdString();
+    EXPECT_FALSE(panel_.PlayingMotion());
+    ASSERT_TRUE(panel_.PlayMotion(path, problem));
+    panel_.StopMotion();
+    EXPECT_FALSE(panel_.PlayingMotion());
+    EXPECT_TRUE(panel_.StatusText().startsWith("Stopped ")) << panel_.StatusText().toStdString();
 }
 
 TEST_F(PanelWindow, FindsTheWindowAgainAfterItClosedAndOpened) {

@@ -150,6 +150,7 @@ QWidget* TMotorPanel::BuildButtons() {
         connect(button, &QPushButton::clicked, this, action);
         if (!keys.isEmpty()) connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
         layout->addWidget(button);
+        return button;
     };
     add("&Joints to 127", "Every joint motor to 127 (the upper arms then hang down)", QKeySequence(),
         [this] { JointsToCentre(); });
@@ -184,14 +185,14 @@ QWidget* TMotorPanel::BuildButtons() {
             if (!motionPath_.isEmpty() && !AddPoseToMotion(motionPath_, keyGap_->value(), problem))
                 QMessageBox::warning(this, "Add as key", problem);
         });
-    add("&Play motion...", "Play a motion file; while it plays, stop it", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
-        if (PlayingMotion()) return StopMotion();
-        const QString path =
-            QFileDialog::getOpenFileName(this, "Play motion", motionPath_, "Motions (*.motion);;All (*)");
-        QString problem;
-        if (!path.isEmpty() && !PlayMotion(path, problem)) QMessageBox::warning(this, "Play motion", problem);
-    });
-    playButton_ = qobject_cast<QPushButton*>(layout->itemAt(layout->count() - 1)->widget());
+    playButton_ = add(
+        "&Play motion...", "Play a motion file; while it plays, stop it", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+            if (PlayingMotion()) return StopMotion();
+            const QString path =
+                QFileDialog::getOpenFileName(this, "Play motion", motionPath_, "Motions (*.motion);;All (*)");
+            QString problem;
+            if (!path.isEmpty() && !PlayMotion(path, problem)) QMessageBox::warning(this, "Play motion", problem);
+        });
     return bar;
 }
 

@@ -221,6 +221,8 @@ void TMotorPanel::ApplyPose(const TPose& pose) {
         const QSignalBlocker blockSlider(row.slider), blockBox(row.box);
         row.slider->setValue(*setting);
         row.box->setValue(*setting);
+        // A dragged value still waiting for its turn is older than the pose: it must not follow it.
+        row.throttle.Finish(TSendThrottle::TClock::now());
         Send(motor, *setting);
     }
 }

@@ -84,6 +84,44 @@ void BM_JointCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_JointCommand)->ArgName("influences")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// The inner loop alone: every vertex of the figure through one pose matrix, with each kernel
+// this processor runs (argument: its place in SkinningKernelsOnThisMachine, widest first).
+void BM_SkinningKernel(benchmark::State& state) {
+    const auto kernels = SkinningKernelsOnThisMachine();
+    const auto k = static_cast<std::size_t>(state.range(0));
+    if (k >= kernels.size()) {
+        state.SkipWithError("no such kernel on this processor");
+        return;
+    }
+    const auto actor = LoadFigure();
+    const TBaseMeshObject& bind = static_cast<const TSkeletonMeshObject&>(actor->MeshObjects()[0]).BindSpaceMesh(0);
+    const int n = bind.VertexPositions.Count();
+    std::vector<float> columns(6 * std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const TXyz& p = bind.VertexPositions[i];
+        const TXyz& q = bind.VertexNormals[i];
+        const float values[6] = {p.x, p.y, p.z, q.x, q.y, q.z};
+        for (int c = 0; c < 6; ++c) columns[std::size_t(c) * n + i] = values[c];
+    }
+    const TBindSpaceColumns view{&columns[0],
+                                 &columns[std::size_t(n)],
+                                 &columns[2 * std::size_t(n)],
+                                 &columns[3 * std::size_t(n)],
+                                 &columns[4 * std::size_t(n)],
+                                 &columns[5 * std::size_t(n)]};
+    std::vector<TXyz> positions(static_cast<std::size_t>(n)), normals(static_cast<std::size_t>(n));
+    TMat44 pose = actor->Skeleton().RootBoneList.FindBoneByNodeId(20)->PoseMatrix;
+    for (auto _ : state) {
+        pose.m[3][0] += 0.001f;
+        kernels[k].TransformRun(pose, view, 0, n, positions.data(), normals.data(), true);
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kernels[k].Name);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SkinningKernel)->ArgName("kernel")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 // 2,000 triangles whose 6,000 corners name about 2,200 distinct vertices, each shared by up to
 // a few corners, as neighbouring triangles share them.
 struct Corner {

@@ -36,10 +36,16 @@ TMat44 RotationAboutZ(float s, float c) {
 }
 
 TMat44 MultiplyMatrices(const TMat44& a, const TMat44& b) {
+    // R[i][j] = ((A[i][0] B[0][j] + A[i][1] B[1][j]) + A[i][2] B[2][j]) + A[i][3] B[3][j], a whole
+    // row of R at a time: each lane does the element's operations in that order.
+    typedef float TRow __attribute__((vector_size(16)));
+    TRow rows[4];
+    std::memcpy(rows, &b.m[0][0], sizeof rows);
     TMat44 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    for (int i = 0; i < 4; ++i) {
+        const TRow row = rows[0] * a.m[i][0] + rows[1] * a.m[i][1] + rows[2] * a.m[i][2] + rows[3] * a.m[i][3];
+        std::memcpy(r.m[i], &row, sizeof row);
+    }
     return r;
 }
 

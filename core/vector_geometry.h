@@ -2,6 +2,8 @@
 // Vectors, matrices and quaternions of 32-bit floats.
 // One convention everywhere: points are row vectors, p' = p x M, the translation sits in
 // row 3, and A x B applies A first.
+#include <cstdint>
+
 namespace kzmv {
 
 struct TXyz {
@@ -35,6 +37,15 @@ inline constexpr float QuaternionThreshold = 1e-30f;
 
 // Bit-for-bit equality: 0 and -0 differ, a NaN equals the same NaN.
 bool BitEqual(const TXyz& a, const TXyz& b);
+// The same for matrices, inline for the pose update's cache checks.
+inline bool BitEqualMatrices(const TMat44& a, const TMat44& b) {
+    typedef std::uint64_t TRowBits __attribute__((vector_size(16)));
+    TRowBits x[4], y[4];
+    __builtin_memcpy(x, &a, sizeof x);
+    __builtin_memcpy(y, &b, sizeof y);
+    const TRowBits differences = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]);
+    return (differences[0] | differences[1]) == 0;
+}
 
 TMat44 RotationAboutX(float sine, float cosine);
 TMat44 RotationAboutY(float sine, float cosine);

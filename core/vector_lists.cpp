@@ -9,6 +9,7 @@ namespace kzmv {
 
 void TBaseList::Resize(int n) {
     Assert(n >= 0);
+    Touch();
     if (n > capacity_) Reserve(n);
     if (n > count_ && ZeroOnResize)
         std::memset(RawItems() + std::size_t(count_) * ItemSize(), 0, std::size_t(n - count_) * ItemSize());
@@ -17,6 +18,7 @@ void TBaseList::Resize(int n) {
 
 void TBaseList::AppendZeros(int n) {
     if (n <= 0) return;
+    Touch();
     if (count_ + n > capacity_) Reserve(count_ + n);
     std::memset(RawItems() + std::size_t(count_) * ItemSize(), 0, std::size_t(n) * ItemSize());
     count_ += n;
@@ -35,6 +37,7 @@ void TBaseList::RestoreFrom(TBinaryReader& reader) {
     const std::int32_t itemSize = reader.ReadInteger();
     if (count < 0 || itemSize != ItemSize()) throw EReadError("Invalid archive value");
     reader.ExpectRoomFor(count, itemSize);
+    Touch();
     count_ = 0;
     Reserve(count);
     if (count > 0) reader.ReadBlock({RawItems(), std::size_t(count) * ItemSize()});

@@ -24,7 +24,15 @@ public:
     // n must not be negative.
     void Resize(int n);
     void AppendZeros(int n);
-    void Clear() { count_ = 0; }
+    void Clear() {
+        Touch();
+        count_ = 0;
+    }
+
+    // Changes whenever the items may have changed: every non-const operation counts, item
+    // access and Data() included. Whoever keeps something derived from the items (the skinned
+    // mesh keeps what it last wrote) can tell that nobody has had a hand on them since.
+    std::uint64_t Revision() const { return revision_; }
 
     void StoreTo(TBinaryWriter& writer) const override;
     void RestoreFrom(TBinaryReader& reader) override;
@@ -34,8 +42,13 @@ protected:
     virtual std::byte* RawItems() = 0;
     virtual const std::byte* RawItems() const = 0;
 
+    void Touch() { ++revision_; }
+
     int count_ = 0;
     int capacity_ = 0;
+
+private:
+    std::uint64_t revision_ = 0;
 };
 
 // Storage is a vector whose size is the list's capacity; items past Count() are spare (zero
@@ -48,6 +61,8 @@ public:
     using Item = T;
 
     void Reserve(int capacity) override {
+        // Moving the items to new storage changes none of them; dropping some does.
+        if (capacity < this->count_) this->Touch();
         if (capacity == this->capacity_) return;
         const auto size = static_cast<std::size_t>(capacity);
         if (size > items_.capacity()) items_.reserve(std::max(size, 2 * items_.capacity()));
@@ -59,6 +74,7 @@ public:
     }
 
     int Append(const T& item) {
+        this->Touch();
         // A GrowStep below one would leave no room for the new item.
         if (this->count_ == this->capacity_) Reserve(this->capacity_ + std::max(this->GrowStep, 1));
         items_[this->count_] = item;
@@ -66,20 +82,36 @@ public:
     }
 
     const T& ItemAt(int index) const { return items_[index]; }
-    void StoreAt(int index, const T& item) { items_[index] = item; }
-    T& operator[](int index) { return items_[index]; }
+    void StoreAt(int index, const T& item) {
+        this->Touch();
+        items_[index] = item;
+    }
+    T& operator[](int index) {
+        this->Touch();
+        return items_[index];
+    }
     const T& operator[](int index) const { return items_[index]; }
-    T* Data() { return items_.data(); }
+    T* Data() {
+        this->Touch();
+        return items_.data();
+    }
     const T* Data() const { return items_.data(); }
     const T* begin() const { return items_.data(); }
     const T* end() const { return items_.data() + this->count_; }
-    T* begin() { return items_.data(); }
-    T* end() { return items_.data() + this->count_; }
+    T* begin() {
+        this->Touch();
+        return items_.data();
+    }
+    T* end() {
+        this->Touch();
+        return items_.data() + this->count_;
+    }
 
     // Becomes a copy of another list of the same class; an absent source empties the list
     // and frees its storage.
     void CopyFrom(const TTypedList* source) {
         if (source == this) return;
+        this->Touch();
         if (source == nullptr) {
             Reserve(0);
             this->count_ = 0;
@@ -102,7 +134,10 @@ public:
 
 protected:
     int ItemSize() const override { return static_cast<int>(sizeof(T)); }
-    std::byte* RawItems() override { return reinterpret_cast<std::byte*>(items_.data()); }
+    std::byte* RawItems() override {
+        this->Touch();
+        return reinterpret_cast<std::byte*>(items_.data());
+    }
     const std::byte* RawItems() const override { return reinterpret_cast<const std::byte*>(items_.data()); }
 
 private:

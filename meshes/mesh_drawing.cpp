@@ -85,12 +85,14 @@ void TMeshObject::DrawVertexArrays(TRenderContextInfo& rci, bool colouring) {
     TTexCoordRouting& routing = StatesOf(rci).TexCoordRouting();
     const bool normals = VertexNormals.Count() == n;
     const bool texCoords = TextureCoords.Count() == n;
+    // Drawing only reads: through const access the lists' revisions stay as they were.
+    const TMeshObject& mesh = *this;
     glBegin(DrawMode == dmTriangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP);
     for (int i = 0; i < n; ++i) {
-        if (normals) glNormal3fv(&VertexNormals[i].x);
-        if (texCoords) routing.TexCoord2f(TextureCoords[i].x, TextureCoords[i].y);
-        if (colouring) glColor4fv(&VertexColors[i].x);
-        glVertex3fv(&VertexPositions[i].x);
+        if (normals) glNormal3fv(&mesh.VertexNormals[i].x);
+        if (texCoords) routing.TexCoord2f(mesh.TextureCoords[i].x, mesh.TextureCoords[i].y);
+        if (colouring) glColor4fv(&mesh.VertexColors[i].x);
+        glVertex3fv(&mesh.VertexPositions[i].x);
     }
     glEnd();
 }
@@ -170,8 +172,10 @@ void TMeshObject::DeclareArrays(TRenderContextInfo& rci, bool force) {
     TGLStateCache& states = StatesOf(rci);
     const TGLCapabilities& capabilities = states.Capabilities();
     TTexCoordRouting& routing = states.TexCoordRouting();
+    // Drawing only reads: through const access the lists' revisions stay as they were.
+    const TMeshObject& mesh = *this;
     if (VertexPositions.Count() > 0) {
-        glVertexPointer(3, GL_FLOAT, 0, VertexPositions.Data());
+        glVertexPointer(3, GL_FLOAT, 0, mesh.VertexPositions.Data());
         glEnableClientState(GL_VERTEX_ARRAY);
     } else {
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -182,26 +186,26 @@ void TMeshObject::DeclareArrays(TRenderContextInfo& rci, bool force) {
         routing.DisableTexCoordArray();
     } else {
         if (VertexNormals.Count() > 0) {
-            glNormalPointer(GL_FLOAT, 0, VertexNormals.Data());
+            glNormalPointer(GL_FLOAT, 0, mesh.VertexNormals.Data());
             glEnableClientState(GL_NORMAL_ARRAY);
         } else {
             glDisableClientState(GL_NORMAL_ARRAY);
         }
         if (VertexColors.Count() > 0) {
-            glColorPointer(4, GL_FLOAT, 0, VertexColors.Data());
+            glColorPointer(4, GL_FLOAT, 0, mesh.VertexColors.Data());
             glEnableClientState(GL_COLOR_ARRAY);
         } else {
             glDisableClientState(GL_COLOR_ARRAY);
         }
         if (TextureCoords.Count() > 0) {
-            routing.TexCoordPointer(2, GL_FLOAT, sizeof(TXyz), TextureCoords.Data());
+            routing.TexCoordPointer(2, GL_FLOAT, sizeof(TXyz), mesh.TextureCoords.Data());
             routing.EnableTexCoordArray();
         } else {
             routing.DisableTexCoordArray();
         }
         if (capabilities.MultiTexturing && LightmapCoords.Count() > 0) {
             glClientActiveTexture(GL_TEXTURE1);
-            glTexCoordPointer(2, GL_FLOAT, sizeof(TTexPoint), LightmapCoords.Data());
+            glTexCoordPointer(2, GL_FLOAT, sizeof(TTexPoint), mesh.LightmapCoords.Data());
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glClientActiveTexture(GL_TEXTURE0);
         }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "core/exceptions.h"
 #include "skeleton/skeleton.h"
@@ -15,6 +12,7 @@ namespace kzmv {
 // ---- the weights table ------------------------------------------------------------------
 
 void TSkeletonMeshObject::Reallocate(int rows, int influences) {
+    lastDeformation_.Valid = false;
     if (std::size_t(rows) * std::size_t(influences) == 0) {
         boneWeights_.clear();
         boneWeights_.shrink_to_fit();
@@ -173,6 +171,7 @@ TBindInverse InverseFor(TSkeleton& skeleton, int nodeId) {
 }  // namespace
 
 void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
+    lastDeformation_.Valid = false;
     bindSpaceMeshes_.clear();
     // Only vertices with a row of weights are ever carried back (ApplyActiveFrame stops at the
     // last row), so each slot's mesh holds those and no more: the bind-space meshes then cost
@@ -198,6 +197,7 @@ void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
         }
         bindSpaceMeshes_.push_back(std::move(mesh));
     }
+    BuildBindSpaceColumns();
 }
 
 void TSkeletonMeshObject::ApplyActiveFrame(TSkeleton& skeleton, bool normalize) {
@@ -208,80 +208,54 @@ void TSkeletonMeshObject::ApplyActiveFrame(TSkeleton& skeleton, bool normalize) 
         ApplyWeighted(skeleton, normalize);
 }
 
-namespace {
-
-// One run of vertices bound to the same bone: positions as points, normals as directions,
-// each with the operations and the order of TransformPoint and UnitOrZero, so that the
-// four-wide path gives the very bits of the one-at-a-time path.
-void TransformRun(const TMat44& m, const TXyz* positionsIn, const TXyz* normalsIn, TXyz* positionsOut, TXyz* normalsOut,
-                  int count, bool normalize) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128 m00 = _mm_set1_ps(m.m[0][0]), m01 = _mm_set1_ps(m.m[0][1]), m02 = _mm_set1_ps(m.m[0][2]);
-    const __m128 m10 = _mm_set1_ps(m.m[1][0]), m11 = _mm_set1_ps(m.m[1][1]), m12 = _mm_set1_ps(m.m[1][2]);
-    const __m128 m20 = _mm_set1_ps(m.m[2][0]), m21 = _mm_set1_ps(m.m[2][1]), m22 = _mm_set1_ps(m.m[2][2]);
-    const __m128 m30 = _mm_set1_ps(m.m[3][0]), m31 = _mm_set1_ps(m.m[3][1]), m32 = _mm_set1_ps(m.m[3][2]);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    // Four TXyz are three registers (x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3): split them into
-    // x, y and z of four vertices, and join them back.
-    const auto load = [](const TXyz* v, __m128& x, __m128& y, __m128& z) {
-        const float* f = &v->x;
-        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
-        x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-        y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
-                           _MM_SHUFFLE(2, 0, 2, 0));
-        z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
-                           _MM_SHUFFLE(2, 0, 2, 0));
-    };
-    const auto store = [](TXyz* v, __m128 x, __m128 y, __m128 z) {
-        float* f = &v->x;
-        _mm_storeu_ps(f, _mm_shuffle_ps(_mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0)),
-                                        _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1)),
-                                            _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)),
-                                            _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
-    };
-    for (; i + 4 <= count; i += 4) {
-        __m128 x, y, z;
-        load(positionsIn + i, x, y, z);
-        store(positionsOut + i,
-              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m00), _mm_mul_ps(y, m10)), _mm_mul_ps(z, m20)), m30),
-              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m01), _mm_mul_ps(y, m11)), _mm_mul_ps(z, m21)), m31),
-              _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m02), _mm_mul_ps(y, m12)), _mm_mul_ps(z, m22)), m32));
-        load(normalsIn + i, x, y, z);
-        __m128 nx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m00), _mm_mul_ps(y, m10)), _mm_mul_ps(z, m20));
-        __m128 ny = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m01), _mm_mul_ps(y, m11)), _mm_mul_ps(z, m21));
-        __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m02), _mm_mul_ps(y, m12)), _mm_mul_ps(z, m22));
-        if (normalize) {
-            const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
-            const __m128 scale = _mm_div_ps(one, _mm_sqrt_ps(squared));
-            // Lanes whose length is 0 keep their (zero) normal.
-            const __m128 keep = _mm_cmpeq_ps(squared, zero);
-            nx = _mm_or_ps(_mm_and_ps(keep, nx), _mm_andnot_ps(keep, _mm_mul_ps(nx, scale)));
-            ny = _mm_or_ps(_mm_and_ps(keep, ny), _mm_andnot_ps(keep, _mm_mul_ps(ny, scale)));
-            nz = _mm_or_ps(_mm_and_ps(keep, nz), _mm_andnot_ps(keep, _mm_mul_ps(nz, scale)));
-        }
-        store(normalsOut + i, nx, ny, nz);
+void TSkeletonMeshObject::BuildBindSpaceColumns() {
+    bindColumns_.clear();
+    bindColumnsView_ = {};
+    if (bindSpaceMeshes_.empty()) return;
+    const TBaseMeshObject& bind = *bindSpaceMeshes_[0];
+    const int count = bind.VertexPositions.Count();
+    const int normals = std::min(count, bind.VertexNormals.Count());
+    const std::size_t stride = std::size_t(count);
+    bindColumns_.assign(6 * stride, 0.0f);
+    float* column[6];
+    for (int c = 0; c < 6; ++c) column[c] = bindColumns_.data() + c * stride;
+    for (int i = 0; i < count; ++i) {
+        const TXyz& p = bind.VertexPositions[i];
+        column[0][i] = p.x;
+        column[1][i] = p.y;
+        column[2][i] = p.z;
     }
-#endif
-    for (; i < count; ++i) {
-        positionsOut[i] = TransformPointInline(positionsIn[i], m);
-        const TXyz normal = TransformDirection(normalsIn[i], m);
-        normalsOut[i] = normalize ? UnitOrZero(normal) : normal;
+    for (int i = 0; i < normals; ++i) {
+        const TXyz& n = bind.VertexNormals[i];
+        column[3][i] = n.x;
+        column[4][i] = n.y;
+        column[5][i] = n.z;
     }
+    bindColumnsView_ = {column[0], column[1], column[2], column[3], column[4], column[5]};
 }
 
-}  // namespace
+bool TSkeletonMeshObject::RepeatsLastDeformation(const TSkeleton& skeleton, bool normalize) const {
+    const TLastDeformation& last = lastDeformation_;
+    return last.Valid && last.Normalize == normalize && last.BoneLookupSerial == skeleton.BoneLookupSerial() &&
+           last.PositionsRevision == VertexPositions.Revision() && last.NormalsRevision == VertexNormals.Revision();
+}
 
 void TSkeletonMeshObject::ApplySingleInfluence(TSkeleton& skeleton, bool normalize) {
+    if (RepeatsLastDeformation(skeleton, normalize)) {
+        ApplyChangedRuns();
+        return;
+    }
+    TLastDeformation& last = lastDeformation_;
+    last.Valid = false;
+    last.Runs.clear();
+    last.Bones.clear();
+    last.Poses.clear();
     const TBaseMeshObject& bind = *bindSpaceMeshes_[0];
     // Every list written here is as long as the bind-space mesh; rows beyond the table or
     // the present lists are left alone rather than written past their ends.
     const int n = std::min({bind.VertexPositions.Count(), weightedVertexCount_, VertexPositions.Count()});
     const int normals = std::min({n, bind.VertexNormals.Count(), VertexNormals.Count()});
     const TXyz* positionsIn = bind.VertexPositions.Data();
-    const TXyz* normalsIn = bind.VertexNormals.Data();
     TXyz* positionsOut = VertexPositions.Data();
     TXyz* normalsOut = VertexNormals.Data();
     // Vertices come in runs of one bone: one lookup per run.
@@ -289,16 +263,57 @@ void TSkeletonMeshObject::ApplySingleInfluence(TSkeleton& skeleton, bool normali
         const int nodeId = boneWeights_[start].NodeId;
         int end = start + 1;
         while (end < n && boneWeights_[end].NodeId == nodeId) ++end;
-        const TMat44& pose = PoseOf(skeleton.LookupBone(nodeId));
+        const TSkeletonBone* bone = skeleton.LookupBone(nodeId);
+        const auto known = std::find(last.Bones.begin(), last.Bones.end(), bone);
+        const int boneIndex = static_cast<int>(known - last.Bones.begin());
+        if (known == last.Bones.end()) {
+            last.Bones.push_back(bone);
+            last.Poses.push_back(PoseOf(bone));
+        }
+        const TMat44& pose = last.Poses[boneIndex];
         const int withNormals = std::clamp(normals - start, 0, end - start);
-        TransformRun(pose, positionsIn + start, normalsIn + start, positionsOut + start, normalsOut + start,
-                     withNormals, normalize);
+        kernel_->TransformRun(pose, bindColumnsView_, start, withNormals, positionsOut + start, normalsOut + start,
+                              normalize);
         for (int i = start + withNormals; i < end; ++i) positionsOut[i] = TransformPointInline(positionsIn[i], pose);
+        last.Runs.push_back({start, end, withNormals, boneIndex});
         start = end;
     }
+    last.Moved.assign(last.Bones.size(), 0);
+    last.Normalize = normalize;
+    last.BoneLookupSerial = skeleton.BoneLookupSerial();
+    last.PositionsRevision = VertexPositions.Revision();
+    last.NormalsRevision = VertexNormals.Revision();
+    last.Valid = true;
+}
+
+void TSkeletonMeshObject::ApplyChangedRuns() {
+    TLastDeformation& last = lastDeformation_;
+    bool anyMoved = false;
+    for (std::size_t b = 0; b < last.Bones.size(); ++b) {
+        const TMat44& pose = PoseOf(last.Bones[b]);
+        const bool moved = !BitEqualMatrices(pose, last.Poses[b]);
+        if (moved) last.Poses[b] = pose;
+        last.Moved[b] = moved;
+        anyMoved = anyMoved || moved;
+    }
+    if (!anyMoved) return;
+    const TXyz* positionsIn = bindSpaceMeshes_[0]->VertexPositions.Data();
+    TXyz* positionsOut = VertexPositions.Data();
+    TXyz* normalsOut = VertexNormals.Data();
+    for (const TVertexRun& run : last.Runs) {
+        if (!last.Moved[run.Bone]) continue;
+        const TMat44& pose = last.Poses[run.Bone];
+        kernel_->TransformRun(pose, bindColumnsView_, run.Start, run.WithNormals, positionsOut + run.Start,
+                              normalsOut + run.Start, last.Normalize);
+        for (int i = run.Start + run.WithNormals; i < run.End; ++i)
+            positionsOut[i] = TransformPointInline(positionsIn[i], pose);
+    }
+    last.PositionsRevision = VertexPositions.Revision();
+    last.NormalsRevision = VertexNormals.Revision();
 }
 
 void TSkeletonMeshObject::ApplyWeighted(TSkeleton& skeleton, bool normalize) {
+    lastDeformation_.Valid = false;
     const TBaseMeshObject& first = *bindSpaceMeshes_[0];
     const int slots = std::min<int>(influencesPerVertex_, static_cast<int>(bindSpaceMeshes_.size()));
     const int n = std::min({first.VertexPositions.Count(), weightedVertexCount_, VertexPositions.Count()});
@@ -324,6 +339,7 @@ void TSkeletonMeshObject::Empty() {
     TMorphableMeshObject::Empty();
     Reallocate(0, 0);
     bindSpaceMeshes_.clear();
+    BuildBindSpaceColumns();
 }
 
 void TSkeletonMeshObject::PrepareAfterRead() {
@@ -354,6 +370,7 @@ void TSkeletonMeshObject::RestoreFrom(TBinaryReader& reader) {
     Reallocate(rows, influences);
     if (!boneWeights_.empty()) reader.ReadBlock(std::as_writable_bytes(std::span(boneWeights_)));
     bindSpaceMeshes_.clear();
+    BuildBindSpaceColumns();
 }
 
 static const bool registered = RegisterPersistentClass<TSkeletonMeshObject>();

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "meshes/mesh_objects.h"
+#include "meshes/skinning_kernels.h"
 
 namespace kzmv {
 
 class TSkeleton;
+class TSkeletonBone;
 
 struct TBoneInfluence {
     std::int32_t NodeId = 0;
@@ -36,6 +38,7 @@ public:
         return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
     }
     TBoneInfluence& BoneWeight(int row, int slot) {
+        lastDeformation_.Valid = false;  // the record may change
         return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
     }
 
@@ -69,7 +72,17 @@ public:
     const TBaseMeshObject& BindSpaceMesh(int slot) const { return *bindSpaceMeshes_[slot]; }
     // Rewrites positions and normals from the bind-space meshes and the skeleton's present
     // pose matrices; normalize asks for unit normals.
+    //
+    // With one influence per vertex only the runs of vertices whose bone's pose matrix changed
+    // since the last deformation are computed again: the others would get the very bits they
+    // hold. That holds while the positions and normals are what that deformation left there,
+    // so it is taken only when neither list has been touched since (their revisions), the
+    // table, the bind-space meshes, the skeleton's bone lookup and the normalize flag are the
+    // same, and that deformation ran to its end; otherwise every vertex is computed.
     void ApplyActiveFrame(TSkeleton& skeleton, bool normalize);
+    // The loop ApplyActiveFrame uses, the widest this processor runs unless chosen here (all
+    // give the same bits; tests compare them).
+    void UseSkinningKernel(const TSkinningKernel& kernel) { kernel_ = &kernel; }
 
     void Empty() override;
     // Builds the bind-space meshes from the skeleton the owning list skins with, if any.
@@ -81,13 +94,42 @@ private:
     void Reallocate(int rows, int influences);
     bool RowMatches(int row, const TVertexBoneWeightDynArray& influences) const;
     int AppendPositionAndNormal(const TXyz& position, const TXyz& normal);
+    void BuildBindSpaceColumns();
+    bool RepeatsLastDeformation(const TSkeleton& skeleton, bool normalize) const;
     void ApplySingleInfluence(TSkeleton& skeleton, bool normalize);
+    void ApplyChangedRuns();
     void ApplyWeighted(TSkeleton& skeleton, bool normalize);
 
     std::vector<TBoneInfluence> boneWeights_;
     int weightedVertexCount_ = 0;
     int influencesPerVertex_ = 0;
     std::vector<std::unique_ptr<TBaseMeshObject>> bindSpaceMeshes_;
+
+    // Bind-space mesh 0 by coordinate (x, y, z, then the normal's), for the kernel.
+    std::vector<float> bindColumns_;
+    TBindSpaceColumns bindColumnsView_;
+    const TSkinningKernel* kernel_ = &BestSkinningKernel();
+
+    // A run of vertices bound to one bone; `bone` indexes the bones of the deformation.
+    struct TVertexRun {
+        int Start = 0;
+        int End = 0;
+        int WithNormals = 0;  // the first WithNormals vertices of the run have a normal to write
+        int Bone = 0;
+    };
+    // What the last single-influence deformation wrote with, while Valid.
+    struct TLastDeformation {
+        bool Valid = false;
+        bool Normalize = false;
+        std::uint64_t BoneLookupSerial = 0;
+        std::uint64_t PositionsRevision = 0;
+        std::uint64_t NormalsRevision = 0;
+        std::vector<TVertexRun> Runs;
+        std::vector<const TSkeletonBone*> Bones;  // distinct, none for a NodeId without a bone
+        std::vector<TMat44> Poses;                // each bone's pose matrix as used
+        std::vector<char> Moved;                  // scratch: the bones whose pose changed
+    };
+    TLastDeformation lastDeformation_;
 };
 
 }  // namespace kzmv

@@ -1,6 +1,7 @@
 #include "skeleton/skeleton.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/exceptions.h"
 
@@ -230,7 +231,10 @@ struct TSkeleton::TBoneLookup {
     }
 };
 
-void TSkeleton::ForgetBoneLookup() { boneLookup_.reset(); }
+void TSkeleton::ForgetBoneLookup() {
+    boneLookup_.reset();
+    boneLookupSerial_ = 0;
+}
 
 TSkeletonBone* TSkeleton::LookupBone(int nodeId) {
     if (!boneLookup_) {
@@ -260,6 +264,8 @@ TSkeletonBone* TSkeleton::LookupBone(int nodeId) {
         entries.shrink_to_fit();
         lookup->SlotCount = entries.empty() ? 0 : std::int64_t(entries.back().NodeId) + 1;
         boneLookup_ = std::move(lookup);
+        static std::atomic<std::uint64_t> lastSerial{0};
+        boneLookupSerial_ = ++lastSerial;
     }
     return boneLookup_->Find(nodeId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The skeleton: bones, stored frames, the active frame the skinned meshes follow, and
 // colliders. Its owner, the base mesh, is reached through TSkeletonOwner.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     // slot. Only filled slots are stored, so its size follows the number of bones.
     TSkeletonBone* LookupBone(int nodeId);
     void ForgetBoneLookup();
+    // Names the lookup table in use, unique among every table of every skeleton, or 0 when
+    // there is none: the bones LookupBone gave stay its answers while this stays the same.
+    std::uint64_t BoneLookupSerial() const { return boneLookupSerial_; }
     void ClearSkeleton();
 
     void StoreTo(TBinaryWriter& writer) const override;
@@ -124,6 +128,7 @@ private:
 
     std::unique_ptr<TSkeletonFrame> activeFrame_;
     std::unique_ptr<TBoneLookup> boneLookup_;
+    std::uint64_t boneLookupSerial_ = 0;
 };
 
 }  // namespace kzmv

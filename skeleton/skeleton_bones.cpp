@@ -42,8 +42,30 @@ int TSkeletonBoneList::CountBones() const {
     return count;
 }
 
+// The local matrices of the active frame of the skeleton a bone belongs to, fetched once per
+// skeleton in a walk down the tree rather than once per bone.
+struct TLocalMatrixSource {
+    TSkeleton* Skeleton = nullptr;
+    const std::vector<TMat44>* Matrices = nullptr;
+
+    // None for a bone without a skeleton. May make the active frame and its matrices.
+    const std::vector<TMat44>* For(TSkeleton* skeleton) {
+        if (skeleton == nullptr) return nullptr;
+        if (skeleton != Skeleton || Matrices == nullptr) {
+            Skeleton = skeleton;
+            Matrices = &skeleton->ActiveFrame().LocalMatrices();
+        }
+        return Matrices;
+    }
+};
+
 void TSkeletonBoneList::UpdatePoseMatrices() {
-    for (int i = 0; i < Count(); ++i) BoneAt(i)->UpdatePoseMatrices();
+    TLocalMatrixSource locals;
+    UpdateChildPoses(locals);
+}
+
+void TSkeletonBoneList::UpdateChildPoses(TLocalMatrixSource& locals) {
+    for (int i = 0; i < Count(); ++i) BoneAt(i)->UpdatePoseWith(locals);
 }
 
 void TSkeletonBoneList::DrawBones() {
@@ -104,15 +126,26 @@ TSkeletonBone* TSkeletonBone::FindBoneByName(const std::string& name) {
 }
 
 void TSkeletonBone::UpdatePoseMatrices() {
+    TLocalMatrixSource locals;
+    UpdatePoseWith(locals);
+}
+
+void TSkeletonBone::UpdatePoseWith(TLocalMatrixSource& locals) {
     // A bone without a skeleton, or whose NodeId has no entry in the active frame, has no
     // local matrix: it takes the identity, so it sits at its parent's origin and orientation.
-    TMat44 local = IdentityMatrix;
-    if (OwningSkeleton != nullptr) {
-        const std::vector<TMat44>& matrices = OwningSkeleton->ActiveFrame().LocalMatrices();
-        if (NodeId >= 0 && static_cast<std::size_t>(NodeId) < matrices.size()) local = matrices[NodeId];
+    const TMat44* local = &IdentityMatrix;
+    if (const std::vector<TMat44>* matrices = locals.For(OwningSkeleton))
+        if (NodeId >= 0 && static_cast<std::size_t>(NodeId) < matrices->size()) local = &(*matrices)[NodeId];
+    const TMat44& parentPose = Parent != nullptr ? Parent->PoseMatrix : IdentityMatrix;
+    TPoseProduct& last = lastProduct_;
+    if (!last.Valid || !BitEqualMatrices(*local, last.Local) || !BitEqualMatrices(parentPose, last.ParentPose)) {
+        last.Local = *local;
+        last.ParentPose = parentPose;
+        last.Pose = MultiplyMatrices(last.Local, last.ParentPose);
+        last.Valid = true;
     }
-    PoseMatrix = MultiplyMatrices(local, Parent != nullptr ? Parent->PoseMatrix : IdentityMatrix);
-    TSkeletonBoneList::UpdatePoseMatrices();
+    PoseMatrix = last.Pose;
+    UpdateChildPoses(locals);
 }
 
 void TSkeletonBone::DrawBones() {

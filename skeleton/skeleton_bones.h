@@ -10,6 +10,7 @@ namespace kzmv {
 
 class TSkeleton;
 class TSkeletonBone;
+struct TLocalMatrixSource;
 
 class TSkeletonBoneList : public TPersistentObjectList {
     KZMV_PERSISTENT_CLASS(TSkeletonBoneList)
@@ -38,6 +39,8 @@ public:
 
 protected:
     void ItemCreatedByReader(TPersistentObject& item) override;
+    // UpdatePoseMatrices of every child, with the local matrices fetched once for the walk.
+    void UpdateChildPoses(TLocalMatrixSource& locals);
 };
 
 class TSkeletonRootBoneList : public TSkeletonBoneList {
@@ -77,6 +80,21 @@ public:
 
     void StoreTo(TBinaryWriter& writer) const override;
     void RestoreFrom(TBinaryReader& reader) override;
+
+private:
+    friend class TSkeletonBoneList;
+    void UpdatePoseWith(TLocalMatrixSource& locals);
+
+    // The last product of a local matrix and a parent pose. A joint command changes one local
+    // matrix; every bone outside its subtree then finds both factors bit for bit as before and
+    // takes the stored product, which multiplying again would give.
+    struct TPoseProduct {
+        bool Valid = false;
+        TMat44 Local;
+        TMat44 ParentPose;
+        TMat44 Pose;
+    };
+    TPoseProduct lastProduct_;
 };
 
 }  // namespace kzmv

@@ -1,6 +1,8 @@
 #include "skeleton/skeleton_frames.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/exceptions.h"
 
@@ -19,28 +21,62 @@ TMat44 EulerEntryMatrix(const TXyz& position, const TXyz& rotation) {
 
 // ---- TSkeletonFrame -----------------------------------------------------------------------
 
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool TSkeletonFrame::MadeFromItsEntry(int entry, bool euler) const {
+    // Read straight from the lists and compared field by field: no copy of the entry is made.
+    const TEntrySource& source = localSources_[std::size_t(entry)];
+    if (!SameBits(PositionList.ItemAt(entry), source.position)) return false;
+    return euler ? SameBits(RotationList.ItemAt(entry), source.rotation)
+                 : SameBits(OrientationList.ItemAt(entry), source.orientation);
+}
+
+TSkeletonFrame::TEntrySource TSkeletonFrame::SourceOf(int entry, bool euler) const {
+    // Only the lists the kind reads take part.
+    TEntrySource source{};
+    source.position = PositionList.ItemAt(entry);
+    if (euler)
+        source.rotation = RotationList.ItemAt(entry);
+    else
+        source.orientation = OrientationList.ItemAt(entry);
+    return source;
+}
+
 const std::vector<TMat44>& TSkeletonFrame::LocalMatrices() {
-    if (localMatrices_) return *localMatrices_;
+    if (localMatricesCurrent_) return localMatrices_;
     const bool euler = RotationKind == TFrameRotationKind::frkEuler;
     const int count = euler ? RotationList.Count() : OrientationList.Count();
     // Every entry needs its position; a shorter position list is the caller's error.
     Assert(PositionList.Count() >= count);
-    auto matrices = std::make_unique<std::vector<TMat44>>(static_cast<std::size_t>(count));
+    // Entries of another kind, or beyond the old count, have nothing to compare with.
+    const std::size_t kept = RotationKind == localKind_ ? std::min(localMatrices_.size(), std::size_t(count)) : 0;
+    localMatrices_.resize(std::size_t(count));
+    localSources_.resize(std::size_t(count));
+    localKind_ = RotationKind;
     for (int i = 0; i < count; ++i) {
-        const TXyz& position = PositionList.ItemAt(i);
-        TMat44& m = (*matrices)[i];
+        if (std::size_t(i) < kept && MadeFromItsEntry(i, euler)) continue;
+        const TEntrySource source = SourceOf(i, euler);
+        localSources_[i] = source;
+        TMat44& m = localMatrices_[i];
         if (euler) {
-            m = EulerEntryMatrix(position, RotationList.ItemAt(i));
+            m = EulerEntryMatrix(source.position, source.rotation);
         } else {
-            m = RotationMatrixOf(OrientationList.ItemAt(i));
-            m.m[3][0] = position.x;
-            m.m[3][1] = position.y;
-            m.m[3][2] = position.z;
+            m = RotationMatrixOf(source.orientation);
+            m.m[3][0] = source.position.x;
+            m.m[3][1] = source.position.y;
+            m.m[3][2] = source.position.z;
             m.m[3][3] = 1;
         }
     }
-    localMatrices_ = std::move(matrices);
-    return *localMatrices_;
+    localMatricesCurrent_ = true;
+    return localMatrices_;
 }
 
 void TSkeletonFrame::StoreTo(TBinaryWriter& writer) const {

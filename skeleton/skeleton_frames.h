@@ -30,14 +30,31 @@ public:
     // One local matrix per entry, computed once and cached until InvalidateLocalMatrices.
     // Editing the lists does not drop the cache: whoever edits calls InvalidateLocalMatrices.
     const std::vector<TMat44>& LocalMatrices();
-    void InvalidateLocalMatrices() { localMatrices_.reset(); }
-    bool HasLocalMatrices() const { return localMatrices_ != nullptr; }
+    // The next LocalMatrices takes every entry from the lists again. The matrices stay in
+    // place: an entry whose position and rotation are bit for bit those it was made from is
+    // kept, since making it again would give the very same matrix, so a joint command that
+    // changed one rotation computes one matrix.
+    void InvalidateLocalMatrices() { localMatricesCurrent_ = false; }
+    bool HasLocalMatrices() const { return localMatricesCurrent_; }
 
     void StoreTo(TBinaryWriter& writer) const override;
     void RestoreFrom(TBinaryReader& reader) override;
 
 private:
-    std::unique_ptr<std::vector<TMat44>> localMatrices_;
+    // What an entry's local matrix was made from.
+    struct TEntrySource {
+        TXyz position;
+        TXyz rotation;
+        TQuatXyzw orientation;
+    };
+    TEntrySource SourceOf(int entry, bool euler) const;
+    // Whether the entry's cached matrix was made from the entry as the lists hold it now.
+    bool MadeFromItsEntry(int entry, bool euler) const;
+
+    std::vector<TMat44> localMatrices_;
+    std::vector<TEntrySource> localSources_;
+    TFrameRotationKind localKind_ = TFrameRotationKind::frkEuler;
+    bool localMatricesCurrent_ = false;
 };
 
 // The local matrix of one Euler entry: rotation about x, then y, then z, then the position.

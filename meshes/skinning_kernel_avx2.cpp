@@ -1,0 +1,12 @@
+// The skinning kernel built for AVX2: 8 vertices a register. CMake compiles this file with the
+// flags of that instruction set; only processors that have it may call into it.
+#include "meshes/skinning_kernel_body.h"
+
+namespace kzmv::skinning_kernels {
+
+void TransformRunAvx2(const TMat44& pose, const TBindSpaceColumns& bind, int first, int count, TXyz* positions,
+                      TXyz* normals, bool normalize) {
+    TransformRunWith<8>(pose, bind, first, count, positions, normals, normalize);
+}
+
+}  // namespace kzmv::skinning_kernels

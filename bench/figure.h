@@ -22,6 +22,16 @@ inline const std::string& FigureText() {
     return text;
 }
 
+// The figure's text with its triangle list written `times` times over.
+inline std::string FigureTextWithTrianglesRepeated(int times) {
+    const std::string& text = FigureText();
+    const std::size_t start = text.find("\r\ntriangles\r\n") + 13;
+    const std::size_t end = text.rfind("end\r\n");
+    std::string repeated = text.substr(0, start);
+    for (int i = 0; i < times; ++i) repeated += text.substr(start, end - start);
+    return repeated + "end\r\n";
+}
+
 // No material library: no texture is read.
 inline std::unique_ptr<TActor> LoadFigure() {
     RegisterModelFileFormats();

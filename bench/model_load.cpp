@@ -17,16 +17,7 @@ namespace kzmv {
 namespace {
 
 using bench::FigureText;
-
-// The figure's text with its triangle list written `times` times over.
-std::string RepeatedTriangles(int times) {
-    const std::string& text = FigureText();
-    const std::size_t start = text.find("\r\ntriangles\r\n") + 13;
-    const std::size_t end = text.rfind("end\r\n");
-    std::string repeated = text.substr(0, start);
-    for (int i = 0; i < times; ++i) repeated += text.substr(start, end - start);
-    return repeated + "end\r\n";
-}
+using bench::FigureTextWithTrianglesRepeated;
 
 void LoadRepeatedly(benchmark::State& state, TActor& actor, const std::string& text) {
     for (auto _ : state) {
@@ -61,7 +52,7 @@ BENCHMARK(BM_LoadFigureWithExistingMaterials)
 
 void BM_LoadFigureTrianglesTenfold(benchmark::State& state) {
     RegisterModelFileFormats();
-    static const std::string text = RepeatedTriangles(10);
+    static const std::string text = FigureTextWithTrianglesRepeated(10);
     TActor actor;
     LoadRepeatedly(state, actor, text);
 }

@@ -47,29 +47,26 @@ const std::string& SyntheticModelText() {
 
 void BM_SplitLines(benchmark::State& state) {
     const std::string& text = SyntheticModelText();
-    TMemoryStream stream(text);
-    TSmdLineList lines;
+    int count = 0;
     for (auto _ : state) {
-        stream.Seek(0);
-        lines.LoadFromStream(stream);
-        benchmark::DoNotOptimize(lines.Count());
+        count = 0;
+        for (TSmdLineCursor lines(text); !lines.AtEnd(); lines.Next()) {
+            benchmark::DoNotOptimize(lines.Line().size());
+            ++count;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["lines"] = lines.Count();
+    state.counters["lines"] = count;
 }
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMicrosecond);
 
 void BM_SplitLinesAndFields(benchmark::State& state) {
     const std::string& text = SyntheticModelText();
-    TMemoryStream stream(text);
-    TSmdLineList lines;
     TSmdFieldList fields;
     for (auto _ : state) {
-        stream.Seek(0);
-        lines.LoadFromStream(stream);
         int fieldCount = 0;
-        for (const std::string_view line : lines.Lines()) {
-            fields.Split(line);
+        for (TSmdLineCursor lines(text); !lines.AtEnd(); lines.Next()) {
+            fields.Split(lines.Line());
             fieldCount += fields.Count();
         }
         benchmark::DoNotOptimize(fieldCount);
@@ -78,26 +75,24 @@ void BM_SplitLinesAndFields(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLinesAndFields)->Unit(benchmark::kMicrosecond);
 
-// Lines, fields and numbers: every line of 9 or more fields is converted as a corner (one
-// integer and eight reals), as the reader will do.
+// Lines, fields and numbers as the reader takes them: every corner line read whole from the
+// text (one integer and eight reals), other lines split into fields.
 void BM_SplitAndConvert(benchmark::State& state) {
     const std::string& text = SyntheticModelText();
-    TMemoryStream stream(text);
-    TSmdLineList lines;
     TSmdFieldList fields;
     int corners = 0;
     for (auto _ : state) {
-        stream.Seek(0);
-        lines.LoadFromStream(stream);
         float sum = 0.0f;
         int boneSum = 0;
         corners = 0;
-        for (const std::string_view line : lines.Lines()) {
-            fields.Split(line);
-            if (fields.Count() < 9) continue;
-            boneSum += SmdTextToInteger(fields[0]);
-            for (int f = 1; f <= 8; ++f) sum += SmdTextToReal(fields[f]);
-            ++corners;
+        for (TSmdLineCursor lines(text); !lines.AtEnd(); lines.Next()) {
+            if (TSmdCorner corner; ReadPlainCorner(lines.Line(), lines.BytesEnd(), corner)) {
+                boneSum += corner.Bone;
+                for (const float value : corner.Values) sum += value;
+                ++corners;
+            } else {
+                fields.Split(lines.Line());
+            }
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(boneSum);
@@ -109,12 +104,10 @@ BENCHMARK(BM_SplitAndConvert)->Unit(benchmark::kMicrosecond);
 
 // Number conversion alone: the 8 reals of every corner line, fields split beforehand.
 void BM_ConvertReals(benchmark::State& state) {
-    TSmdLineList lines;
-    lines.SetText(SyntheticModelText());
     std::vector<std::string> reals;
     TSmdFieldList fields;
-    for (const std::string_view line : lines.Lines()) {
-        fields.Split(line);
+    for (TSmdLineCursor lines(SyntheticModelText()); !lines.AtEnd(); lines.Next()) {
+        fields.Split(lines.Line());
         if (fields.Count() < 9) continue;
         for (int f = 1; f <= 8; ++f) reals.emplace_back(fields[f]);
     }

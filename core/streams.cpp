@@ -35,6 +35,12 @@ std::size_t TMemoryStream::Read(std::span<std::byte> buffer) {
     return n;
 }
 
+std::optional<std::span<const std::byte>> TMemoryStream::ViewToEnd() {
+    const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(position_, 0, Size()));
+    position_ = std::max(position_, Size());
+    return std::span<const std::byte>(bytes_).subspan(from);
+}
+
 void TMemoryStream::Write(std::span<const std::byte> bytes) {
     const auto end = static_cast<std::size_t>(position_) + bytes.size();
     if (end > bytes_.size()) bytes_.resize(end);
@@ -54,6 +60,12 @@ std::size_t TReadOnlyMemoryStream::Read(std::span<std::byte> buffer) {
     if (n > 0) std::memcpy(buffer.data(), bytes_.data() + position_, n);
     position_ += static_cast<std::int64_t>(n);
     return n;
+}
+
+std::optional<std::span<const std::byte>> TReadOnlyMemoryStream::ViewToEnd() {
+    const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(position_, 0, Size()));
+    position_ = std::max(position_, Size());
+    return bytes_.subspan(from);
 }
 
 void TReadOnlyMemoryStream::Write(std::span<const std::byte>) { throw EStreamError("Stream write error"); }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     void ReadExact(std::span<std::byte> buffer);
     // Everything from the current position to the end.
     std::string ReadToEnd();
+    // The same bytes where they lie, for a stream that keeps them in memory; the position moves
+    // to the end as with ReadToEnd. None for other streams. The view stays valid while the
+    // stream and its bytes do.
+    virtual std::optional<std::span<const std::byte>> ViewToEnd() { return std::nullopt; }
 };
 
 // A growable stream in memory.
@@ -40,6 +45,7 @@ public:
     std::int64_t Position() const override { return position_; }
     void Seek(std::int64_t position) override;
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::optional<std::span<const std::byte>> ViewToEnd() override;
 
     const std::vector<std::byte>& Bytes() const { return bytes_; }
     std::string AsString() const;
@@ -60,6 +66,7 @@ public:
     std::int64_t Position() const override { return position_; }
     void Seek(std::int64_t position) override;
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::optional<std::span<const std::byte>> ViewToEnd() override;
 
 private:
     std::span<const std::byte> bytes_;

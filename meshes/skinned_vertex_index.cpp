@@ -1,43 +1,113 @@
 #include "meshes/skinned_vertex_index.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace kzmv {
 
+namespace {
+
+// The raw bits of some floats mixed into 32 bits: equal bits give equal hashes, so 0 and -0
+// are told apart and a NaN finds the same NaN. The words are multiplied side by side.
+std::uint32_t Mix(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full) ^
+                      ((c + 0x165667B19E3779F9ull) * 0xFF51AFD7ED558CCDull);
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+std::uint32_t HashOf(const TXyz& v) {
+    std::uint64_t xy;
+    std::uint32_t z;
+    std::memcpy(&xy, &v.x, sizeof xy);
+    std::memcpy(&z, &v.z, sizeof z);
+    return Mix(xy, z, 0);
+}
+
+std::uint32_t HashOf(const TXyz& position, const TXyz& normal) {
+    std::uint64_t words[3];
+    std::memcpy(&words[0], &position.x, sizeof words[0]);
+    const std::uint32_t middle[2] = {std::bit_cast<std::uint32_t>(position.z), std::bit_cast<std::uint32_t>(normal.x)};
+    std::memcpy(&words[1], middle, sizeof words[1]);
+    std::memcpy(&words[2], &normal.y, sizeof words[2]);
+    return Mix(words[0], words[1], words[2]);
+}
+
+}  // namespace
+
+// ---- the table ------------------------------------------------------------------------------
+
+void detail::TFlatIndexTable::Clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
+void detail::TFlatIndexTable::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.First < 0) continue;
+        std::size_t at = slot.Hash & mask;
+        while (slots_[at].First >= 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
 // ---- skinned vertices -------------------------------------------------------------------
 
-TSkinnedVertexIndex::Key TSkinnedVertexIndex::KeyOf(const TXyz& position, const TXyz& normal) {
-    Key key;
-    std::memcpy(key.data(), &position, sizeof(TXyz));
-    std::memcpy(key.data() + 3, &normal, sizeof(TXyz));
-    return key;
+void TSkinnedVertexIndex::Index(int vertex) {
+    const TXyz& position = std::as_const(mesh_).VertexPositions[vertex];
+    const TXyz& normal = std::as_const(mesh_).VertexNormals[vertex];
+    const std::uint32_t hash = HashOf(position, normal);
+    next_.push_back(-1);
+    last_.push_back(vertex);
+    detail::TFlatIndexTable::Slot& slot = table_.Find(hash, [&](int first) {
+        const TSkeletonMeshObject& mesh = mesh_;
+        return BitEqual(mesh.VertexPositions[first], position) && BitEqual(mesh.VertexNormals[first], normal);
+    });
+    if (slot.First < 0) {
+        slot = {hash, vertex};
+        table_.Added();
+    } else {
+        next_[std::size_t(last_[std::size_t(slot.First)])] = vertex;
+        last_[std::size_t(slot.First)] = vertex;
+    }
 }
 
 void TSkinnedVertexIndex::CatchUp() {
-    const int count = mesh_.SearchableVertexCount();
-    if (count < static_cast<int>(next_.size())) {
-        chains_.clear();
-        next_.clear();
-    }
-    for (int i = static_cast<int>(next_.size()); i < count; ++i) {
-        next_.push_back(-1);
-        auto [chain, added] = chains_.try_emplace(KeyOf(mesh_.VertexPositions[i], mesh_.VertexNormals[i]), Chain{i, i});
-        if (!added) {
-            next_[chain->second.last] = i;
-            chain->second.last = i;
-        }
-    }
+    const TSkeletonMeshObject& mesh = mesh_;
+    if (started_ && mesh.VertexPositions.Revision() == positionsRevision_ &&
+        mesh.VertexNormals.Revision() == normalsRevision_)
+        return;
+    table_.Clear();
+    next_.clear();
+    last_.clear();
+    indexed_ = 0;
+    started_ = true;
+    IndexNewVertices();
+}
+
+void TSkinnedVertexIndex::IndexNewVertices() {
+    const TSkeletonMeshObject& mesh = mesh_;
+    for (const int count = mesh.SearchableVertexCount(); indexed_ < count; ++indexed_) Index(indexed_);
+    positionsRevision_ = mesh.VertexPositions.Revision();
+    normalsRevision_ = mesh.VertexNormals.Revision();
 }
 
 template <class Matches, class Add>
 int TSkinnedVertexIndex::FindOrAddWith(const TXyz& position, const TXyz& normal, Matches matches, Add add) {
     CatchUp();
-    const auto chain = chains_.find(KeyOf(position, normal));
-    if (chain != chains_.end())
-        for (int i = chain->second.first; i >= 0; i = next_[i])
-            if (matches(i)) return i;
+    const TSkeletonMeshObject& mesh = mesh_;
+    const detail::TFlatIndexTable::Slot& slot = table_.Find(HashOf(position, normal), [&](int first) {
+        return BitEqual(mesh.VertexPositions[first], position) && BitEqual(mesh.VertexNormals[first], normal);
+    });
+    for (int i = slot.First; i >= 0; i = next_[std::size_t(i)])
+        if (matches(i)) return i;
     const int added = add();
-    CatchUp();
+    IndexNewVertices();  // the mesh only appended
     return added;
 }
 
@@ -56,33 +126,37 @@ int TSkinnedVertexIndex::FindOrAdd(const TVertexBoneWeightDynArray& influences, 
 
 // ---- vector list items ------------------------------------------------------------------
 
-TVectorListIndex::Key TVectorListIndex::KeyOf(const TXyz& v) {
-    Key key;
-    std::memcpy(key.data(), &v, sizeof(TXyz));
-    return key;
+void TVectorListIndex::CatchUp() {
+    if (started_ && list_.Revision() == revision_) return;
+    table_.Clear();
+    indexed_ = 0;
+    started_ = true;
+    IndexNewItems();
 }
 
-void TVectorListIndex::CatchUp() {
-    if (list_.Count() < indexed_) {
-        first_.clear();
-        indexed_ = 0;
+void TVectorListIndex::IndexNewItems() {
+    const TAffineVectorList& list = list_;
+    for (; indexed_ < list.Count(); ++indexed_) {
+        const TXyz& item = list[indexed_];
+        const std::uint32_t hash = HashOf(item);
+        // The lowest index of equal items stays in the table.
+        detail::TFlatIndexTable::Slot& slot = table_.Find(hash, [&](int first) { return BitEqual(list[first], item); });
+        if (slot.First < 0) {
+            slot = {hash, indexed_};
+            table_.Added();
+        }
     }
-    // try_emplace keeps the lowest index of equal items.
-    for (; indexed_ < list_.Count(); ++indexed_) first_.try_emplace(KeyOf(list_[indexed_]), indexed_);
+    revision_ = list.Revision();
 }
 
 int TVectorListIndex::FindOrAppend(const TXyz& v) {
     CatchUp();
-    const auto found = first_.find(KeyOf(v));
-    if (found != first_.end() && BitEqual(list_[found->second], v)) return found->second;
-    if (found != first_.end()) {
-        // The indexed item was changed in place: index the list anew and look again.
-        first_.clear();
-        indexed_ = 0;
-        return FindOrAppend(v);
-    }
+    const TAffineVectorList& list = list_;
+    const detail::TFlatIndexTable::Slot& slot =
+        table_.Find(HashOf(v), [&](int first) { return BitEqual(list[first], v); });
+    if (slot.First >= 0) return slot.First;
     const int added = list_.Append(v);
-    CatchUp();
+    IndexNewItems();  // only appended
     return added;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Hash indexes that give the answers of the linear searches a model reader makes per triangle
 // corner, without scanning every earlier vertex: the first equal vertex, or a new one.
-// Both index a list that only grows by appending while the index is in use: items appended by
-// others are indexed on the next call, but an item that is changed in place may be missed.
-#include <array>
+// Each keeps a flat open-addressing table keyed on the raw bits of the values. A list changed
+// by anyone else while an index is in use (any non-const access counts, see
+// TBaseList::Revision) is indexed again from scratch on the next call, so the answers stay
+// those of the linear search.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "meshes/skeleton_mesh_object.h"
@@ -14,23 +14,38 @@ namespace kzmv {
 
 namespace detail {
 
-// The bits of some floats; equal keys are bit-for-bit equal, so 0 and -0 differ and a NaN
-// matches the same NaN.
-template <std::size_t N>
-using TFloatBits = std::array<std::uint32_t, N>;
+// Slots of an open-addressing table: a key's hash and the first item with that key, or -1.
+// Linear probing in a power-of-two table kept at most half full.
+class TFlatIndexTable {
+public:
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::int32_t First = -1;
+    };
 
-struct TFloatBitsHash {
-    template <std::size_t N>
-    std::size_t operator()(const TFloatBits<N>& key) const {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::uint32_t word : key) {
-            h ^= word;
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        return static_cast<std::size_t>(h);
-    }
+    void Clear();
+    // The slot holding an item for which `sameKey(item)` holds, or the empty slot where such an
+    // item would go. Grows the table first when adding would fill it more than half.
+    template <class SameKey>
+    Slot& Find(std::uint32_t hash, SameKey sameKey);
+    void Added() { ++used_; }
+
+private:
+    void Grow();
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
+
+template <class SameKey>
+TFlatIndexTable::Slot& TFlatIndexTable::Find(std::uint32_t hash, SameKey sameKey) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.First < 0 || (slot.Hash == hash && sameKey(slot.First))) return slot;
+    }
+}
 
 }  // namespace detail
 
@@ -45,21 +60,22 @@ public:
     int FindOrAdd(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
 private:
-    using Key = detail::TFloatBits<6>;
-    struct Chain {
-        int first;
-        int last;
-    };
-
-    static Key KeyOf(const TXyz& position, const TXyz& normal);
-    // Indexes the vertices appended since the last call; starts over when the mesh shrank.
+    // Everything indexed again when the lists were touched since the index last saw them.
     void CatchUp();
+    // Indexes the vertices appended since (by the index itself).
+    void IndexNewVertices();
+    void Index(int vertex);
     template <class Matches, class Add>
     int FindOrAddWith(const TXyz& position, const TXyz& normal, Matches matches, Add add);
 
     TSkeletonMeshObject& mesh_;
-    std::unordered_map<Key, Chain, detail::TFloatBitsHash> chains_;
-    std::vector<int> next_;  // the next vertex with the same key, or -1
+    detail::TFlatIndexTable table_;
+    std::vector<int> next_;  // the next vertex with the same position and normal, or -1
+    std::vector<int> last_;  // per vertex heading a chain: the chain's last vertex
+    int indexed_ = 0;
+    std::uint64_t positionsRevision_ = 0;
+    std::uint64_t normalsRevision_ = 0;
+    bool started_ = false;
 };
 
 // TAffineVectorList::FindOrAppend through an index: the first bit-for-bit equal item, or a
@@ -71,14 +87,14 @@ public:
     int FindOrAppend(const TXyz& v);
 
 private:
-    using Key = detail::TFloatBits<3>;
-
-    static Key KeyOf(const TXyz& v);
     void CatchUp();
+    void IndexNewItems();
 
     TAffineVectorList& list_;
-    std::unordered_map<Key, int, detail::TFloatBitsHash> first_;
+    detail::TFlatIndexTable table_;
     int indexed_ = 0;
+    std::uint64_t revision_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace kzmv

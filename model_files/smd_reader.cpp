@@ -42,24 +42,23 @@ bool IsNullTexture(const std::string& name) {
 
 class TSmdReader {
 public:
-    TSmdReader(TSMDVectorFile& file, TStream& stream) : file_(file), owner_(file.Owner()) {
-        lines_.LoadFromStream(stream);
-    }
+    TSmdReader(TSMDVectorFile& file, TStream& stream) : file_(file), owner_(file.Owner()), text_(stream) {}
 
     void Read() {
-        if (lines_[0] != "version 1") throw Exception("SMD version 1 required");
-        if (lines_[1] != "nodes") throw Exception("nodes not found");
+        if (lines_.Line() != "version 1") throw Exception("SMD version 1 required");
+        lines_.Next();
+        if (lines_.Line() != "nodes") throw Exception("nodes not found");
+        lines_.Next();
         ChooseMeshObject();
-        line_ = 2;
         ReadNodes();
-        if (lines_[line_] != "skeleton") throw Exception("skeleton not found");
-        ++line_;
+        if (lines_.Line() != "skeleton") throw Exception("skeleton not found");
+        lines_.Next();
         const int framesBefore = owner_.Skeleton().StoredFrames.Count();
         ReadFrames();
         if (auto* actor = dynamic_cast<TActor*>(&owner_)) AddAnimation(*actor, framesBefore);
-        ++line_;
-        if (line_ >= lines_.Count() || lines_[line_] != "triangles") return;
-        ++line_;
+        lines_.Next();
+        if (lines_.AtEnd() || lines_.Line() != "triangles") return;
+        lines_.Next();
         ReadTriangles();
         owner_.Skeleton().RootBoneList.UpdatePoseMatrices();
         mesh_->BuildBindSpaceMeshes(owner_.Skeleton());
@@ -67,10 +66,13 @@ public:
 
 private:
     // A model text gets a new skinned mesh object; an animation text needs the one a model
-    // made, though it does not change it.
+    // made, though it does not change it. The text is a model when any of its lines is
+    // "triangles": in a model that line follows the skeleton, so the search stops early.
     void ChooseMeshObject() {
-        const auto lines = lines_.Lines();
-        if (std::any_of(lines.begin(), lines.end(), IsTrianglesIgnoringCase)) {
+        bool model = false;
+        for (TSmdLineCursor search(text_.View()); !model && !search.AtEnd(); search.Next())
+            model = IsTrianglesIgnoringCase(search.Line());
+        if (model) {
             mesh_ = &owner_.MeshObjects().Add<TSkeletonMeshObject>();
             mesh_->DrawMode = TMeshObjectMode::dmFaceGroups;
             return;
@@ -80,14 +82,14 @@ private:
         if (mesh_ == nullptr) throw EInvalidCast("Invalid class typecast");
     }
 
-    // Leaves line_ on the line after the node list's "end".
+    // Leaves the cursor on the line after the node list's "end".
     void ReadNodes() {
         TSkeletonRootBoneList& roots = owner_.Skeleton().RootBoneList;
         // Bones are made once: a later text's node list is skipped unread.
         const bool skip = roots.Count() > 0;
-        for (; lines_[line_] != "end"; ++line_) {
+        for (; lines_.Line() != "end"; lines_.Next()) {
             if (skip) continue;
-            fields_.Split(lines_[line_]);
+            fields_.Split(lines_.Line());
             TSkeletonBoneList* parent = &roots;
             if (fields_[2] != "-1") {
                 // A parent number that names no bone read so far makes a top-level bone:
@@ -98,25 +100,25 @@ private:
             bone.NodeId = SmdTextToInteger(fields_[0]);
             bone.Name = std::string(fields_[1]);
         }
-        ++line_;
+        lines_.Next();
     }
 
-    // Leaves line_ on the skeleton section's "end".
+    // Leaves the cursor on the skeleton section's "end".
     void ReadFrames() {
         TSkeleton& skeleton = owner_.Skeleton();
         const int expected = skeleton.RootBoneList.CountBones();
         while (true) {
-            const std::string_view line = lines_[line_];
+            const std::string_view line = lines_.Line();
             if (line == "end") return;
             if (line.substr(0, 5) != "time ") throw Exception("time not found, got: " + std::string(line));
             TSkeletonFrame& frame = skeleton.StoredFrames.AddFrame();
             frame.Name = file_.SourceName + " " + std::string(line);
-            ++line_;
+            lines_.Next();
             // Entries beyond the expected count make the frame invalid; they are counted but
             // not stored, so that a huge bone number cannot exhaust memory before the check.
             std::int64_t entries = 0;
-            for (; IsBoneLine(lines_[line_]); ++line_) {
-                fields_.Split(lines_[line_]);
+            for (; IsBoneLine(lines_.Line()); lines_.Next()) {
+                fields_.Split(lines_.Line());
                 const int bone = SmdTextToInteger(fields_[0]);
                 if (entries < bone) {
                     PadFrame(frame, std::min<std::int64_t>(bone, expected) - entries);
@@ -155,70 +157,62 @@ private:
         // The indexes answer exactly as the linear searches of the mesh object would.
         TSkinnedVertexIndex vertices(*mesh_);
         TVectorListIndex texCoords(mesh_->TextureCoords);
-        const std::vector<int> runs = ReserveForTriangles();
-        std::size_t run = 0;
         TFGVertexNormalTexIndexList* group = nullptr;
-        for (; lines_[line_] != "end"; line_ += 4) {
-            const std::string_view material = lines_[line_];
+        for (; lines_.Line() != "end"; lines_.Next()) {
+            const std::string_view material = lines_.Line();
             if (group == nullptr || group->GroupMaterialName != material) {
                 group = &mesh_->FaceGroupList.Add<TFGVertexNormalTexIndexList>();
                 group->PrimitiveMode = TFaceGroupMeshPrimitive::pmTriangles;
                 group->GroupMaterialName = std::string(material);
-                if (run < runs.size()) ReserveCorners(*group, 3 * runs[run++]);
                 EnsureTextureMaterial(group->GroupMaterialName);
             }
             // Three corner lines follow, whatever they hold.
-            for (int k = 1; k <= 3; ++k) ReadCorner(lines_[line_ + k], *group, vertices, texCoords);
+            for (int k = 0; k < 3; ++k) {
+                lines_.Next();
+                ReadCorner(lines_.Line(), *group, vertices, texCoords);
+            }
         }
     }
 
-    // Counts the triangles of each run of one material name ahead of reading them, and makes
-    // room in the lists for what they can add: lists that grow a few items at a time would
-    // copy themselves over and over. Only room is made; nothing is read here.
-    std::vector<int> ReserveForTriangles() {
-        std::vector<int> runs;
-        int corners = 0;
-        std::string_view previous;
-        for (int i = line_; i + 3 < lines_.Count() && lines_[i] != "end"; i += 4) {
-            if (runs.empty() || lines_[i] != previous) runs.push_back(0);
-            previous = lines_[i];
-            ++runs.back();
-            corners += 3;
-        }
-        Reserve(mesh_->VertexPositions, mesh_->VertexPositions.Count() + corners);
-        Reserve(mesh_->VertexNormals, mesh_->VertexNormals.Count() + corners);
-        Reserve(mesh_->TextureCoords, mesh_->TextureCoords.Count() + corners);
-        return runs;
-    }
-
-    static void ReserveCorners(TFGVertexNormalTexIndexList& group, int corners) {
-        Reserve(group.VertexIndexList, corners);
-        Reserve(group.NormalIndexList, corners);
-        Reserve(group.TexCoordIndexList, corners);
-    }
-
+    // Lists that grow a few items at a time would copy themselves over and over: the reader
+    // doubles the room of those it fills whenever they are full, so each item is copied
+    // about once however long the text.
     template <class List>
-    static void Reserve(List& list, int capacity) {
-        if (list.Capacity() < capacity) list.Reserve(capacity);
+    static void MakeRoomForOneMore(List& list) {
+        if (list.Count() == list.Capacity()) list.Reserve(std::max(2 * list.Capacity(), 64));
     }
 
     void ReadCorner(std::string_view line, TFGVertexNormalTexIndexList& group, TSkinnedVertexIndex& vertices,
                     TVectorListIndex& texCoords) {
-        fields_.Split(line);
-        int vertex;
-        // Fields are read in the order of the text: links, position, normal, texture point.
-        if (fields_.Count() >= 12) {
-            const int links = SmdTextToInteger(fields_[9]);
-            links_.clear();
-            for (int i = 0; i < links; ++i) links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
-            const TXyz position = Position();
-            vertex = vertices.FindOrAdd(links_, position, Normal());
+        MakeRoomForOneMore(mesh_->VertexPositions);
+        MakeRoomForOneMore(mesh_->VertexNormals);
+        MakeRoomForOneMore(mesh_->TextureCoords);
+        MakeRoomForOneMore(group.VertexIndexList);
+        MakeRoomForOneMore(group.NormalIndexList);
+        MakeRoomForOneMore(group.TexCoordIndexList);
+        int vertex, texCoord;
+        if (TSmdCorner corner; ReadPlainCorner(line, lines_.BytesEnd(), corner)) {
+            // The common line, all of it read at once: nothing in it can fail.
+            const float* v = corner.Values;
+            vertex = vertices.FindOrAdd(corner.Bone, TXyz{v[0], v[1], v[2]}, TXyz{v[3], v[4], v[5]});
+            texCoord = texCoords.FindOrAppend(TXyz{v[6], v[7], 0.0f});
         } else {
-            const int bone = SmdTextToInteger(fields_[0]);
-            const TXyz position = Position();
-            vertex = vertices.FindOrAdd(bone, position, Normal());
+            fields_.Split(line);
+            // Fields are read in the order of the text: links, position, normal, texture point.
+            if (fields_.Count() >= 12) {
+                const int links = SmdTextToInteger(fields_[9]);
+                links_.clear();
+                for (int i = 0; i < links; ++i)
+                    links_.push_back({SmdTextToInteger(fields_[10 + 2 * i]), Real(11 + 2 * i)});
+                const TXyz position = Position();
+                vertex = vertices.FindOrAdd(links_, position, Normal());
+            } else {
+                const int bone = SmdTextToInteger(fields_[0]);
+                const TXyz position = Position();
+                vertex = vertices.FindOrAdd(bone, position, Normal());
+            }
+            texCoord = texCoords.FindOrAppend(TXyz{Real(7), Real(8), 0.0f});  // braces: left to right
         }
-        const int texCoord = texCoords.FindOrAppend(TXyz{Real(7), Real(8), 0.0f});  // braces: left to right
         group.AddCorner(vertex, vertex, texCoord);
     }
 
@@ -242,11 +236,11 @@ private:
 
     TSMDVectorFile& file_;
     TBaseMesh& owner_;
-    TSmdLineList lines_;
+    TSmdText text_;
+    TSmdLineCursor lines_{text_.View()};
     TSmdFieldList fields_;
     TVertexBoneWeightDynArray links_;
     TSkeletonMeshObject* mesh_ = nullptr;
-    int line_ = 0;
 };
 
 }  // namespace

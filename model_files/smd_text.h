@@ -3,12 +3,14 @@
 // the line formats of the writer. The reader and writer classes build on these; nothing here
 // knows about bones or meshes.
 //
-// Everything is made for the 500 KB figure text: the line list keeps one buffer and views
-// into it, the field list reuses its storage line after line, and the converters and
-// formatters never allocate and never consult the C locale: model text always uses ".",
-// whatever LC_NUMERIC a program that links this layer has set (the figure window puts it
-// back to "C" after Qt read it from the environment).
+// Everything is made for the 500 KB figure text: the text is read where the stream keeps it,
+// line after line from its start, with no table of lines and no copy; the common corner line is
+// split and converted straight from the text; the field list reuses its storage line after
+// line; and the converters and formatters never allocate and never consult the C locale: model
+// text always uses ".", whatever LC_NUMERIC a program that links this layer has set (the figure
+// window puts it back to "C" after Qt read it from the environment).
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,26 +20,49 @@
 
 namespace kzmv {
 
-// The lines of a text. Line breaks are CR LF, a lone CR or a lone LF; a NUL character ends
-// the text; a last line without a break counts, and an empty text has no lines at all.
-class TSmdLineList {
+// The text of a stream from its current position to its end: the stream's own bytes where it
+// keeps them in memory, otherwise a copy read from it. The stream's position moves to its end.
+class TSmdText {
 public:
-    // Replaces the lines with those of the stream from its current position to its end.
-    void LoadFromStream(TStream& stream);
-    // Replaces the lines with those of text (copied).
-    void SetText(std::string_view text);
+    explicit TSmdText(TStream& stream);
+    TSmdText(const TSmdText&) = delete;
+    TSmdText& operator=(const TSmdText&) = delete;
 
-    int Count() const noexcept { return static_cast<int>(lines_.size()); }
-    // The line at index; EStringListError "List index out of bounds (%d)" outside the list.
-    std::string_view operator[](int index) const;
-    // All lines, for searches over the whole text. Views stay valid until the next load.
-    std::span<const std::string_view> Lines() const noexcept { return lines_; }
+    std::string_view View() const noexcept { return view_; }
 
 private:
-    void SplitText();
+    std::string copy_;
+    std::string_view view_;
+};
 
-    std::string text_;
-    std::vector<std::string_view> lines_;
+// The lines of a text, one at a time from the first. Line breaks are CR LF, a lone CR or a lone
+// LF; a NUL character ends the text; a last line without a break counts, and an empty text has
+// no lines at all. The text must outlive the cursor and the lines it gives.
+class TSmdLineCursor {
+public:
+    explicit TSmdLineCursor(std::string_view text) noexcept;
+
+    // The number of the current line, counting from 0.
+    int Index() const noexcept { return index_; }
+    // Whether the text ended before the current line.
+    bool AtEnd() const noexcept { return atEnd_; }
+    // The current line; EStringListError "List index out of bounds (%d)" with Index() when
+    // the text ended before it.
+    std::string_view Line() const;
+    // On to the next line (past the end the number still counts up).
+    void Next() noexcept;
+    // How far the text's bytes may be read beyond a line's end, for reads of whole blocks.
+    const char* BytesEnd() const noexcept { return bytesEnd_; }
+
+private:
+    void FindLineEnd() noexcept;
+
+    const char* start_;
+    const char* lineEnd_;
+    const char* textEnd_;  // moves to the first NUL once one is found
+    const char* bytesEnd_;
+    int index_ = 0;
+    bool atEnd_ = false;
 };
 
 // The fields of one line. The list keeps its own copy of the line and its field table, so
@@ -72,6 +97,21 @@ float SmdTextToReal(std::string_view field) noexcept;
 // An integer field: decimal digits with an optional sign, in the 32-bit range. Anything else
 // raises EConvertError "'%s' is not a valid integer value" naming the field.
 int SmdTextToInteger(std::string_view field);
+
+// A triangle corner in the one-bone form: the bone, then position x y z, normal x y z, u v.
+struct TSmdCorner {
+    int Bone = 0;
+    float Values[8] = {};
+};
+
+// Reads the commonest line of a model text, a corner in the one-bone form, straight from the
+// text: split by the field rules and converted as SmdTextToInteger and SmdTextToReal would. It
+// takes only lines with 9 to 11 fields, no comma and no double quote, whose field 0 is a plain
+// integer, and at least kSmdCornerSlack readable bytes after the line (`bytesEnd`); for any
+// other line it returns false and the caller splits the line itself, so that the general rules
+// and their errors apply.
+inline constexpr std::size_t kSmdCornerSlack = 96;
+bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner);
 
 // Collects the writer's lines in one growing buffer. Every line ends with CR LF; numbers
 // are written as printf would under the "C" locale (reals in fixed notation with ".").

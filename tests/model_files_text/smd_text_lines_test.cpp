@@ -1,13 +1,17 @@
-// Line and field splitting of SMD text.
+// The text of a stream, its lines, and the fields of a line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/exceptions.h"
+#include "core/streams.h"
 #include "model_files/smd_text.h"
 
 namespace kzmv {
@@ -16,9 +20,9 @@ namespace {
 using namespace std::string_literals;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> AllLines(const TSmdLineList& lines) {
+std::vector<std::string> AllLines(std::string_view text) {
     std::vector<std::string> result;
-    for (int i = 0; i < lines.Count(); ++i) result.emplace_back(lines[i]);
+    for (TSmdLineCursor lines(text); !lines.AtEnd(); lines.Next()) result.emplace_back(lines.Line());
     return result;
 }
 
@@ -39,7 +43,7 @@ void ExpectIndexError(Access access, const std::string& expectedMessage) {
     }
 }
 
-TEST(SmdLineList, SplitsAtEveryKindOfLineBreak) {
+TEST(SmdLineCursor, SplitsAtEveryKindOfLineBreak) {
     struct Case {
         const char* name;
         std::string text;
@@ -65,34 +69,59 @@ TEST(SmdLineList, SplitsAtEveryKindOfLineBreak) {
         {"blanks are kept", " a \t\r\n  \r\n", {" a \t", "  "}},
         {"bytes above 127 are kept", "\xE9t\xE9\r\n\xFF", {"\xE9t\xE9", "\xFF"}},
     };
-    TSmdLineList lines;  // reused: a load replaces the lines of the one before
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.SetText(c.text);
-        EXPECT_THAT(AllLines(lines), ElementsAreArray(c.lines));
+        EXPECT_THAT(AllLines(c.text), ElementsAreArray(c.lines));
     }
 }
 
-TEST(SmdLineList, ReadsFromTheStreamPositionToItsEnd) {
-    TMemoryStream stream("skip\r\nversion 1\r\nnodes");
-    stream.Seek(6);
-    TSmdLineList lines;
-    lines.LoadFromStream(stream);
-    EXPECT_THAT(AllLines(lines), ElementsAreArray({"version 1", "nodes"}));
-    EXPECT_EQ(stream.Position(), stream.Size());
-
-    lines.LoadFromStream(stream);  // nothing left
-    EXPECT_EQ(lines.Count(), 0);
+TEST(SmdText, ReadsFromTheStreamPositionToItsEnd) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<TStream> stream;
+    };
+    const std::string bytes = "skip\r\nversion 1\r\nnodes";
+    Case cases[] = {
+        {"a stream in memory, read in place", std::make_unique<TMemoryStream>(bytes)},
+        {"a stream of bytes elsewhere, read in place",
+         std::make_unique<TReadOnlyMemoryStream>(std::as_bytes(std::span(bytes)))},
+        {"a file, read into a copy", nullptr},
+    };
+    const auto file = std::filesystem::temp_directory_path() / "kzmv_smd_text_test.smd";
+    {
+        TFileStream out(file.string(), TFileMode::fmCreate);
+        out.Write(std::as_bytes(std::span(bytes)));
+    }
+    cases[2].stream = std::make_unique<TFileStream>(file.string(), TFileMode::fmOpenRead);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stream->Seek(6);
+        {
+            const TSmdText text(*c.stream);
+            EXPECT_THAT(AllLines(text.View()), ElementsAreArray({"version 1", "nodes"}));
+            EXPECT_EQ(c.stream->Position(), c.stream->Size());
+        }
+        const TSmdText rest(*c.stream);  // nothing left
+        EXPECT_TRUE(rest.View().empty());
+    }
+    cases[2].stream.reset();
+    std::filesystem::remove(file);
 }
 
-TEST(SmdLineList, IndexOutsideTheListIsAListError) {
-    TSmdLineList lines;
-    ExpectIndexError([&] { (void)lines[0]; }, "List index out of bounds (0)");
+TEST(SmdLineCursor, TheLineAfterTheLastIsAListError) {
+    TSmdLineCursor empty("");
+    EXPECT_TRUE(empty.AtEnd());
+    ExpectIndexError([&] { (void)empty.Line(); }, "List index out of bounds (0)");
 
-    lines.SetText("version 1\r\nnodes\r\n");
-    EXPECT_EQ(lines[1], "nodes");
-    ExpectIndexError([&] { (void)lines[2]; }, "List index out of bounds (2)");
-    ExpectIndexError([&] { (void)lines[-1]; }, "List index out of bounds (-1)");
+    TSmdLineCursor lines("version 1\r\nnodes\r\n");
+    lines.Next();
+    EXPECT_EQ(lines.Index(), 1);
+    EXPECT_EQ(lines.Line(), "nodes");
+    lines.Next();
+    EXPECT_TRUE(lines.AtEnd());
+    ExpectIndexError([&] { (void)lines.Line(); }, "List index out of bounds (2)");
+    lines.Next();  // the count goes on past the end, as the reader asks for later lines
+    ExpectIndexError([&] { (void)lines.Line(); }, "List index out of bounds (3)");
 }
 
 TEST(SmdFieldList, SplitsByTheFieldRules) {

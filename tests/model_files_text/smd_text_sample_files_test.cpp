@@ -67,25 +67,24 @@ TEST(SmdTextSampleFiles, SplitIntoLinesAndFields) {
     const std::vector<fs::path> files = SampleFiles();
     ASSERT_FALSE(files.empty()) << "no .smd file in " << kSampleFolder;
 
-    TSmdLineList lines;
     TSmdFieldList fields;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::string bytes = ReadFileBytes(file);
-        TMemoryStream stream(bytes);
-        lines.LoadFromStream(stream);
+        std::vector<std::string_view> lines;
+        for (TSmdLineCursor cursor(bytes); !cursor.AtEnd(); cursor.Next()) lines.push_back(cursor.Line());
 
         const LineBreakCount expected = CountLineBreaks(bytes);
-        ASSERT_EQ(lines.Count(), expected.lines);
+        ASSERT_EQ(int(lines.size()), expected.lines);
         std::size_t lineCharacters = 0;
-        for (const std::string_view line : lines.Lines()) {
+        for (const std::string_view line : lines) {
             ASSERT_EQ(line.find_first_of("\r\n"), std::string_view::npos);
             lineCharacters += line.size();
         }
         EXPECT_EQ(lineCharacters + expected.breakCharacters, expected.textLength);
 
         // Every field is a part of its line, so together they are never longer than it.
-        for (int i = 0; i < lines.Count(); ++i) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             fields.Split(lines[i]);
             std::size_t fieldCharacters = 0;
             for (int f = 0; f < fields.Count(); ++f) fieldCharacters += fields[f].size();

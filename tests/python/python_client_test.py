@@ -56,6 +56,14 @@ class Screen:
 
         return wait_for(settled, "the picture to settle")
 
+    def settings(self):
+        """The last setting the window received for each motor, from the state it publishes."""
+        shown = subprocess.run(["xprop", "-id", self.window, "-notype", "_KZMV507_MOTOR_STATE"],
+                               capture_output=True, text=True).stdout
+        if "=" not in shown:
+            return []
+        return [int(value) for value in shown.split("=", 1)[1].split(",")][:26]
+
     @staticmethod
     def differences(a, b):
         return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
@@ -105,8 +113,14 @@ class PythonClientTest(unittest.TestCase):
         return kzmv507.Figure("127.0.0.1", self.port)
 
     def rest(self):
+        pose = {1: 0, 2: 127, 0: 127, 12: 127, 11: 127}
         with self.connect() as figure:
-            figure.pose({1: 0, 2: 127, 0: 127, 12: 127, 11: 127})
+            figure.pose(pose)
+        # The bridge's reply says the commands went out, not that the window has handled them: a
+        # picture taken before then would show the pose before the rest.
+        wait_for(lambda: all(len(settings) == 26 and settings[motor] == setting
+                             for settings in [self.screen.settings()] for motor, setting in pose.items()),
+                 "the window to take the resting pose")
 
     def test_readme_example_runs_as_written(self):
         with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as readme:

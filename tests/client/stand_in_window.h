@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -120,7 +121,8 @@ inline std::string ReadFile(const std::string& path) {
 
 // Runs the tool with `input` on its standard input.
 inline ToolResult RunTool(const std::string& arguments, const std::string& input = "") {
-    const std::string base = ::testing::TempDir() + "kzmv507_client_test";
+    // Named after the test program's process: the client and motion tool tests run side by side.
+    const std::string base = ::testing::TempDir() + "kzmv507_client_test_" + std::to_string(getpid());
     std::ofstream(base + ".in") << input;
     const std::string command =
         std::string(KZMV_MOTOR_TOOL) + " " + arguments + " <" + base + ".in >" + base + ".out 2>" + base + ".err";

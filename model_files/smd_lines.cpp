@@ -66,6 +66,29 @@ const char* FindBreakOrNul(const char* from, const char* end) noexcept {
     return end;
 }
 
+// The fields (runs of non-blank characters) that end in one block of 64 characters starting at
+// `base`, handed to onField(start, length) in line order; onField returns false to stop the
+// scan. previousNonBlank and fieldStart carry a field that runs on from one block to the next.
+// Returns false when onField stopped it.
+template <typename OnField>
+bool ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& previousNonBlank,
+                     std::size_t& fieldStart, OnField&& onField) {
+    const std::uint64_t nonBlank = ~masks.blank;
+    const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
+    const std::uint64_t starts = nonBlank & ~nonBlankBefore;
+    const std::uint64_t ends = masks.blank & nonBlankBefore;
+    previousNonBlank = nonBlank >> 63;
+    // Starts and ends alternate along the line.
+    for (std::uint64_t events = starts | ends; events != 0; events &= events - 1) {
+        const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
+        if ((starts >> (at - base)) & 1u)
+            fieldStart = at;
+        else if (!onField(fieldStart, at - fieldStart))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -196,19 +219,10 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
     for (std::size_t base = 0; base <= length; base += kBlockSize) {
         const TBlockMasks masks = ClassifyBlock(text + base);
         if (masks.commaOrQuote != 0) return false;
-        const std::uint64_t nonBlank = ~masks.blank;
-        const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
-        const std::uint64_t starts = nonBlank & ~nonBlankBefore;
-        const std::uint64_t ends = masks.blank & nonBlankBefore;
-        previousNonBlank = nonBlank >> 63;
-        // Starts and ends alternate along the line.
-        for (std::uint64_t events = starts | ends; events != 0; events &= events - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
-            if ((starts >> (at - base)) & 1u)
-                fieldStart = at;
-            else
-                fields_.emplace_back(text + fieldStart, at - fieldStart);
-        }
+        ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
+            fields_.emplace_back(text + start, size);
+            return true;
+        });
     }
     return true;
 }
@@ -222,7 +236,7 @@ std::string_view TSmdFieldList::operator[](int index) const {
 // Corner lines read whole
 //
 // The fields of a line without commas and double quotes are the runs of non-blank characters,
-// found here as in SplitPlainByBlocks but in the text itself: blocks may run past the line's
+// found by the same block scan as in SplitPlainByBlocks but in the text itself: blocks may run past the line's
 // end, and everything from that end on counts as blank.
 
 bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner) {
@@ -242,20 +256,13 @@ bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& co
             masks.commaOrQuote &= ~beyond;
         }
         if (masks.commaOrQuote != 0) return false;
-        const std::uint64_t nonBlank = ~masks.blank;
-        const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
-        const std::uint64_t starts = nonBlank & ~nonBlankBefore;
-        const std::uint64_t ends = masks.blank & nonBlankBefore;
-        previousNonBlank = nonBlank >> 63;
-        for (std::uint64_t events = starts | ends; events != 0; events &= events - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
-            if ((starts >> (at - base)) & 1u) {
-                fieldStart = at;
-            } else {
+        const bool scanned =
+            ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
                 if (count > kMaxFields) return false;
-                fields[count++] = std::string_view(text + fieldStart, at - fieldStart);
-            }
-        }
+                fields[count++] = std::string_view(text + start, size);
+                return true;
+            });
+        if (!scanned) return false;
     }
     if (count < 9 || count > kMaxFields) return false;
     if (!smd_text::ReadPlainInteger(fields[0], corner.Bone)) return false;

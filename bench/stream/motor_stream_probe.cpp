@@ -5,6 +5,9 @@
 //   motor_stream_probe reference OUT.ppm MOTOR SETTING ...
 //       waits for the window, sends the pairs, waits until the picture has changed and then
 //       stays the same for half a second, and writes it as a binary PPM
+//   motor_stream_probe still OUT.ppm
+//       waits for the window, then until its picture has stayed the same for a second, and
+//       writes that picture as a binary PPM
 //   motor_stream_probe await REF.ppm SINCE_NS TIMEOUT_S
 //       takes screenshots until one equals REF.ppm; prints the milliseconds from SINCE_NS
 //       (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to that screenshot. On timeout
@@ -126,6 +129,22 @@ int Reference(kzmv507::FigureClient& client, Display* display, const std::string
     return 1;
 }
 
+int Still(Display* display, Window window, const std::string& out) {
+    Picture last = Grab(display, window);
+    auto stableSince = Clock::now();
+    for (const auto end = Clock::now() + 15s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+        Picture now = Grab(display, window);
+        if (now != last) {
+            last = std::move(now);
+            stableSince = Clock::now();
+        } else if (Clock::now() - stableSince > 1s) {
+            return WritePpm(out, last) ? 0 : 2;
+        }
+    }
+    std::cerr << "motor_stream_probe: the picture did not settle\n";
+    return 1;
+}
+
 int Await(Display* display, Window window, const std::string& referenceFile, long long sinceNs, double timeout) {
     Picture reference;
     if (!ReadPpm(referenceFile, reference)) {
@@ -177,7 +196,8 @@ int Captions(Display* display, Window window, double seconds) {
 }
 
 int BadArguments() {
-    std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | await REF.ppm SINCE_NS TIMEOUT_S"
+    std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | still OUT.ppm"
+                 " | await REF.ppm SINCE_NS TIMEOUT_S"
                  " | send FILE | captions SECONDS\n";
     return 2;
 }
@@ -189,8 +209,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return BadArguments();
     const std::string& mode = args[0];
     const bool valid = (mode == "reference" && args.size() >= 4 && args.size() % 2 == 0) ||
-                       (mode == "await" && args.size() == 4) || (mode == "send" && args.size() == 2) ||
-                       (mode == "captions" && args.size() == 2);
+                       (mode == "still" && args.size() == 2) || (mode == "await" && args.size() == 4) ||
+                       (mode == "send" && args.size() == 2) || (mode == "captions" && args.size() == 2);
     if (!valid) return BadArguments();
 
     kzmv507::FigureClient client;
@@ -215,6 +235,8 @@ int main(int argc, char** argv) {
             std::vector<std::int32_t> pairs;
             for (std::size_t i = 2; i < args.size(); ++i) pairs.push_back(std::stoi(args[i]));
             result = Reference(client, display, args[1], pairs);
+        } else if (mode == "still") {
+            result = Still(display, client.Window(), args[1]);
         } else if (mode == "await") {
             result = Await(display, client.Window(), args[1], std::stoll(args[2]), std::stod(args[3]));
         } else if (mode == "send") {

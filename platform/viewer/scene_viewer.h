@@ -1,6 +1,6 @@
 #pragma once
 // The viewer: draws the scene of its camera into an OpenGL view and measures its frame rate.
-// The view itself is a window-system widget (qt/viewer_widget.h) or an offscreen surface
+// The view itself is a window-system widget (qt/viewer_window.h) or an offscreen surface
 // (offscreen_view.h); this class holds what the view shows and how, and knows nothing of the
 // window system.
 #include <functional>

@@ -123,9 +123,10 @@ TEST_F(FigureWindowMotors, ArmMotorsMoveTheRightArm) {
         const TScreenshot after = SendAndAwaitChange({{c.motor, c.setting}}, before);
         after.SavePng(ArtefactPath(std::string("arm_motor") + std::to_string(c.motor) + ".png"));
         // Every changed pixel lies on the picture's left half, the right arm's side; none on
-        // the left arm's side.
+        // the left arm's side. The shoulder root's skin reaches across the neck: its shading
+        // changes a level there, up to x = 233.
         EXPECT_GT(CountDifferences(before, after, 0, 0, ViewWidth / 2, ViewHeight), 30);
-        EXPECT_EQ(CountDifferences(before, after, ViewWidth / 2 + 25, 0, ViewWidth, ViewHeight), 0);
+        EXPECT_EQ(CountDifferences(before, after, ViewWidth / 2 + 30, 0, ViewWidth, ViewHeight), 0);
         before = after;
     }
 }

@@ -1,9 +1,8 @@
 // kzmv507-render against the window it draws without: the real program's 3D view on a headless
 // display, and the tool's picture of the same pose made with no display at all. Both use the
 // same scene and viewer and the same software rasteriser, through different window-system
-// bindings (GLX into a window, EGL into an offscreen buffer) and buffer formats. Measured here:
-// about 60 pixels a level or two apart, and at most one edge pixel (where two faces meet) far
-// apart. A face picture changed in the window alone makes hundreds of pixels far apart.
+// bindings (GLX straight into the window, EGL into an offscreen buffer) with the same buffer
+// formats (8-bit colour, 24-bit depth): the pictures are equal pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,16 +16,14 @@ namespace kzmv::e2e {
 namespace {
 
 constexpr int ViewWidth = 416, ViewHeight = 404;
-// The window system's share: pixels that differ at all, and pixels that differ by more than a
-// few levels in a channel.
-constexpr int MaxDifferentPixels = ViewWidth * ViewHeight / 100;
+// For the message when they are not equal: pixels that differ at all, and pixels that differ by
+// more than a few levels in a channel (a different picture rather than a different rounding).
 constexpr int FewLevels = 16;
-constexpr int MaxFarPixels = 20;
 
 struct TComparison {
     int differentPixels = 0;
     int farPixels = 0;
-    bool Close() const { return differentPixels <= MaxDifferentPixels && farPixels <= MaxFarPixels; }
+    bool Equal() const { return differentPixels == 0; }
 };
 
 TComparison CompareView(const TScreenshot& window, const QImage& render) {
@@ -61,13 +58,13 @@ class RenderMatchesWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(figure_.Ready()) << figure_.StartProblem(); }
 
-    // Polls the window until its view is close to the render, or the deadline passes.
-    TComparison AwaitCloseTo(const QImage& render, const std::string& shotName) {
+    // Polls the window until its view equals the render, or the deadline passes.
+    TComparison AwaitEqualTo(const QImage& render, const std::string& shotName) {
         TComparison last;
         const auto polled = figure_.PollShots(
             [&](const TScreenshot& shot) {
                 last = CompareView(shot, render);
-                return last.Close();
+                return last.Equal();
             },
             5s);
         polled.shot.SavePng(ArtefactPath(shotName));
@@ -81,8 +78,8 @@ TEST_F(RenderMatchesWindow, TheStartPoseIsTheWindowsView) {
     const QImage render = Render({}, "render_start.png");
     ASSERT_EQ(render.width(), ViewWidth);
     ASSERT_EQ(render.height(), ViewHeight);
-    const TComparison comparison = AwaitCloseTo(render, "window_start.png");
-    EXPECT_TRUE(comparison.Close()) << comparison.differentPixels << " pixels differ, " << comparison.farPixels
+    const TComparison comparison = AwaitEqualTo(render, "window_start.png");
+    EXPECT_TRUE(comparison.Equal()) << comparison.differentPixels << " pixels differ, " << comparison.farPixels
                                     << " by more than " << FewLevels;
 }
 
@@ -90,8 +87,8 @@ TEST_F(RenderMatchesWindow, APoseFromCommandsIsTheWindowsViewAfterThem) {
     const std::vector<std::pair<std::int32_t, std::int32_t>> commands{{2, 230}, {1, 127}, {11, 160}, {24, 255}};
     const QImage render = Render({"2", "230", "1", "127", "11", "160", "24", "255"}, "render_pose.png");
     ASSERT_TRUE(figure_.SendMotorCommands(commands));
-    const TComparison comparison = AwaitCloseTo(render, "window_pose.png");
-    EXPECT_TRUE(comparison.Close()) << comparison.differentPixels << " pixels differ, " << comparison.farPixels
+    const TComparison comparison = AwaitEqualTo(render, "window_pose.png");
+    EXPECT_TRUE(comparison.Equal()) << comparison.differentPixels << " pixels differ, " << comparison.farPixels
                                     << " by more than " << FewLevels;
 }
 

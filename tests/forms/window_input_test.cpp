@@ -2,7 +2,10 @@
 // control takes, and integers published on the window for other programs to read.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
+#include <utility>
 #include <vector>
 
 #include "forms_test_support.h"
@@ -53,6 +56,40 @@ TEST(WindowInput, KeysNoControlTakesReachTheForm) {
         QApplication::sendEvent(WidgetOf(form), &press);
     }
     EXPECT_EQ(keys, (std::vector<TKeyCode>{vkHome, vkUnknown}));
+}
+
+// The 3D view is a native window in a container: its input arrives at that window, and must
+// reach the host's handlers (in host pixels) and the form's keys as a widget's would.
+TEST(WindowInput, InputOverANativeWindowInTheViewReachesTheHostAndTheForm) {
+    ViewForm form;
+    auto* nativeWindow = new QWindow;
+    QWidget* container = QWidget::createWindowContainer(nativeWindow);
+    EmbedInViewerHost(form.view, container, nativeWindow);
+    form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return form.Showing() && nativeWindow->isExposed(); }));
+    std::vector<std::pair<int, int>> downs, moves;
+    std::vector<int> deltas;
+    std::vector<TKeyCode> keys;
+    form.view.OnMouseDown = [&](TMouseButton, TShiftState, int x, int y) { downs.emplace_back(x, y); };
+    form.view.OnMouseMove = [&](TShiftState, int x, int y) { moves.emplace_back(x, y); };
+    form.view.OnMouseWheel = [&](TShiftState, int delta, int, int) { deltas.push_back(delta); };
+    form.OnKeyDown = [&](TKeyCode key, TShiftState) { keys.push_back(key); };
+
+    const QPointF at(12, 34);
+    const QPointF global = nativeWindow->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(nativeWindow, &press);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(nativeWindow, &move);
+    QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(nativeWindow, &wheel);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(nativeWindow, &home);
+
+    EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{12, 34}}));
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{12, 34}}));
+    EXPECT_EQ(deltas, (std::vector<int>{120}));
+    EXPECT_EQ(keys, (std::vector<TKeyCode>{vkHome}));
 }
 
 TEST(WindowInput, PublishedIntegersAreAPropertyOfTheWindow) {

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
+#include <QOpenGLContext>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -16,7 +18,7 @@
 #include "platform/scene/render_context.h"
 #include "platform/viewer/camera.h"
 #include "platform/viewer/hud_sprite.h"
-#include "platform/viewer/qt/viewer_widget.h"
+#include "platform/viewer/qt/viewer_window.h"
 #include "platform/viewer/scene_helpers.h"
 #include "platform/viewer/scene_viewer.h"
 
@@ -72,7 +74,7 @@ protected:
         widget->resize(408, 377);
     }
 
-    QImage Grab() { return widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
+    QImage Grab() { return GrabViewerFrame(*widget); }
 
     static QRgb Blue() { return qRgb(0, 0, 255); }
 
@@ -81,7 +83,7 @@ protected:
     TDummyCube* target = nullptr;
     TCamera* camera = nullptr;
     TSceneViewer viewer;
-    std::unique_ptr<QOpenGLWidget> widget;
+    std::unique_ptr<QWidget> widget;
     int guardedCalls = 0;
 };
 
@@ -169,9 +171,8 @@ TEST_F(SceneViewerTest, FrameLeavesTheBufferDefaultsAndTheCamerasPerspective) {
     auto& sprite = scene.Objects().AddChild(std::make_unique<THUDSprite>());
     std::vector<std::uint8_t> rgb(2 * 2 * 3, 200);
     sprite.SetImage(TTextureImage::FromRgb(2, 2, rgb));
-    Grab();  // makes the context
-    widget->makeCurrent();
-    viewer.RenderFrame(408, 377);
+    Grab();  // draws a frame and leaves the view's context current
+    ASSERT_NE(QOpenGLContext::currentContext(), nullptr);
     // The sprite put back every state it changed.
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -222,7 +223,6 @@ TEST_F(SceneViewerTest, FrameLeavesTheBufferDefaultsAndTheCamerasPerspective) {
     EXPECT_NEAR(projection[10], -(500 + 2 * 0.92635f) / 500, 1e-4);
     EXPECT_NEAR(projection[8], 0, 1e-6);
     EXPECT_NEAR(projection[9], 0, 1e-6);
-    widget->doneCurrent();
 }
 
 TEST(GridSampling, CountsTheSamplesFromMinToMax) {
@@ -264,10 +264,8 @@ TEST_F(SceneViewerTest, GridDrawsUnlitLinesOnlyWhenVisible) {
     QImage frame = Grab();
     EXPECT_TRUE(ColumnHas(frame, 100, 184, 193, qRgb(255, 255, 0)));
     EXPECT_FALSE(ColumnHas(frame, 100, 0, 180, qRgb(255, 255, 0)));
-    widget->makeCurrent();
-    viewer.RenderFrame(408, 377);
+    ASSERT_NE(QOpenGLContext::currentContext(), nullptr);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    widget->doneCurrent();
 
     grid.SetParts({TGridPart::gpZ});  // along z only: seen end-on, a dot at the centre
     frame = Grab();
@@ -319,15 +317,15 @@ TEST_F(SceneViewerTest, MouseInputReachesTheHooks) {
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 7), QPointF(5, 7), Qt::RightButton, Qt::RightButton,
                       Qt::ControlModifier);
-    QApplication::sendEvent(widget.get(), &press);
+    QApplication::sendEvent(&ViewerWindowOf(*widget), &press);
     QMouseEvent shiftMove(QEvent::MouseMove, QPointF(3, 9), QPointF(3, 9), Qt::NoButton, Qt::NoButton,
                           Qt::ShiftModifier);
-    QApplication::sendEvent(widget.get(), &shiftMove);
+    QApplication::sendEvent(&ViewerWindowOf(*widget), &shiftMove);
     QMouseEvent plainMove(QEvent::MouseMove, QPointF(4, 9), QPointF(4, 9), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget.get(), &plainMove);
+    QApplication::sendEvent(&ViewerWindowOf(*widget), &plainMove);
     QMouseEvent dragMove(QEvent::MouseMove, QPointF(6, 2), QPointF(6, 2), Qt::NoButton, Qt::LeftButton,
                          Qt::AltModifier);
-    QApplication::sendEvent(widget.get(), &dragMove);
+    QApplication::sendEvent(&ViewerWindowOf(*widget), &dragMove);
 
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].button, TMouseButton::mbRight);
@@ -353,7 +351,7 @@ TEST_F(SceneViewerTest, GuardWrapsEveryCallFromTheView) {
         }
     };
     QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget.get(), &move);
+    QApplication::sendEvent(&ViewerWindowOf(*widget), &move);
     Grab();
     EXPECT_GE(guardedCalls, 2);  // the move and the paint
 }
@@ -362,11 +360,11 @@ TEST_F(SceneViewerTest, ViewerAndViewOutliveEachOtherSafely) {
     {
         auto other = std::make_unique<TSceneViewer>();
         other->SetCamera(camera);
-        std::unique_ptr<QOpenGLWidget> view(CreateViewerWidget(*other));
+        std::unique_ptr<QWidget> view(CreateViewerWidget(*other));
         view->resize(50, 40);
-        view->grabFramebuffer();
+        EXPECT_EQ(GrabViewerFrame(*view).size(), QSize(50, 40));
         other.reset();  // the view stays, drawing nothing more
-        view->grabFramebuffer();
+        EXPECT_TRUE(GrabViewerFrame(*view).isNull());
     }
     // The view goes first: the viewer keeps working without one.
     widget.reset();

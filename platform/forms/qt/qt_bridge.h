@@ -7,6 +7,8 @@
 
 #include "platform/forms/form_types.h"
 
+class QWindow;
+
 namespace kzmv {
 
 class TControl;
@@ -36,6 +38,8 @@ QColor ToQColor(TColor color);
 
 // Puts a widget made elsewhere (the OpenGL viewer) into the host, filling it. The host's
 // widget becomes its Qt parent and so its owner; mouse input on it goes to the host's handlers.
-void EmbedInViewerHost(TViewerHost& host, QWidget* widget);
+// When the widget holds a native window (`nativeWindow`), the input arrives there instead: its
+// mouse input goes to the host's handlers as well, and its keys to the form.
+void EmbedInViewerHost(TViewerHost& host, QWidget* widget, QWindow* nativeWindow = nullptr);
 
 }  // namespace kzmv

@@ -1,7 +1,9 @@
 #include "platform/forms/viewer_host.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <optional>
 
 #include "platform/forms/application.h"
@@ -23,7 +25,9 @@ TShiftState ShiftOf(const QSinglePointEvent& event) {
     return shift;
 }
 
-// Watches the host and the widget embedded in it and hands their mouse input to the host.
+// Watches the host and the view embedded in it and hands their mouse input to the host; keys
+// pressed while a native window of the view has the focus go to the form, as they would from
+// any other control.
 class TMouseForwarder : public QObject {
 public:
     TMouseForwarder(TViewerHost& host, QObject* parent) : QObject(parent), host_(host) {}
@@ -31,6 +35,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType()) {
+            QCoreApplication::sendEvent(WidgetOf(host_)->window(), event);
+            return true;
+        }
         if (type == QEvent::Wheel) return ForwardWheel(watched, static_cast<const QWheelEvent&>(*event));
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
             return QObject::eventFilter(watched, event);
@@ -96,12 +104,13 @@ TViewerHost::TViewerHost(TWinControl& parent)
     };
 }
 
-void EmbedInViewerHost(TViewerHost& host, QWidget* widget) {
+void EmbedInViewerHost(TViewerHost& host, QWidget* widget, QWindow* nativeWindow) {
     QWidget& hostWidget = *WidgetOf(host);
     widget->setParent(&hostWidget);
     widget->setGeometry(hostWidget.rect());
     widget->setMouseTracking(true);
     widget->installEventFilter(&ForwarderOf(hostWidget));
+    if (nativeWindow != nullptr) nativeWindow->installEventFilter(&ForwarderOf(hostWidget));
     widget->show();
 }
 

@@ -1,13 +1,14 @@
 #include "platform/viewer/viewer_placement.h"
 
-#include <QOpenGLWidget>
-
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/viewer_host.h"
-#include "platform/viewer/qt/viewer_widget.h"
+#include "platform/viewer/qt/viewer_window.h"
 
 namespace kzmv {
 
-void PlaceViewer(TSceneViewer& viewer, TViewerHost& host) { EmbedInViewerHost(host, CreateViewerWidget(viewer)); }
+void PlaceViewer(TSceneViewer& viewer, TViewerHost& host) {
+    QWidget* view = CreateViewerWidget(viewer);
+    EmbedInViewerHost(host, view, &ViewerWindowOf(*view));
+}
 
 }  // namespace kzmv

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Start-up and idle frames of the figure window, seen from outside on a headless display.
+#
+#   bench/window_frames.sh [BUILD_FOLDER] [RUNS] [IDLE_SECONDS]     (defaults: build, 5, 10)
+#
+# 1. Start to first frame: RUNS fresh programs; for each, the milliseconds from starting it to
+#    the first screenshot of its window that equals the settled start picture (the figure with
+#    its face and banner drawn). Prints each run, the minimum and the median.
+# 2. Idle frames: one program left alone for IDLE_SECONDS after a settling second; prints the
+#    frames it drew (the frame rates its caption showed, added up), its CPU time (user + system)
+#    per frame, and the X server's CPU time per frame, which the frames' copies cost there.
+#
+# Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
+set -euo pipefail
+
+if [[ -z "${KZMV_BENCH_DISPLAY_READY:-}" ]]; then
+  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+runs="${2:-5}"
+idle_seconds="${3:-10}"
+program="$build/figure_window/kzmv507"
+probe="$build/bench/stream/motor_stream_probe"
+for file in "$program" "$probe"; do
+  [[ -x "$file" ]] || { echo "window_frames.sh: $file is missing; build kzmv507 and motor_stream_probe" >&2; exit 2; }
+done
+
+work="$(mktemp -d /tmp/kzmv507-window-frames-XXXXXX)"
+figure_pid=""
+stop_figure() {
+  if [[ -n "$figure_pid" ]]; then
+    kill "$figure_pid" 2>/dev/null || true
+    wait "$figure_pid" 2>/dev/null || true
+    figure_pid=""
+  fi
+}
+trap 'stop_figure; rm -rf "$work"' EXIT
+
+start_figure() {
+  (cd "$work" && LC_ALL=C exec "$program" 2>>"$work/figure.log") &
+  figure_pid=$!
+}
+
+# CPU time a process has used so far, in milliseconds (user + system).
+cpu_ms() {
+  local ticks
+  ticks=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  echo $(( ticks * 1000 / $(getconf CLK_TCK) ))
+}
+
+start_figure
+"$probe" still "$work/start.ppm"
+stop_figure
+
+echo "== start to first frame ($runs fresh programs)"
+times=()
+for ((run = 1; run <= runs; ++run)); do
+  start_ns=$(date +%s%N)
+  start_figure
+  ms=$("$probe" await "$work/start.ppm" "$start_ns" 30)
+  stop_figure
+  echo "  run $run: $ms ms"
+  times+=("$ms")
+done
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+echo "  minimum ${sorted[0]} ms, median ${sorted[$(( runs / 2 ))]} ms"
+
+echo
+echo "== idle frames ($idle_seconds s)"
+x_server_pid=$(pgrep -f "Xvfb ${DISPLAY}( |$)" | head -1 || true)
+start_figure
+"$probe" still "$work/settled.ppm" >/dev/null
+program_before=$(cpu_ms "$figure_pid")
+server_before=$([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0)
+"$probe" captions "$idle_seconds" >"$work/captions.txt"
+program_used=$(( $(cpu_ms "$figure_pid") - program_before ))
+server_used=$(( $([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0) - server_before ))
+stop_figure
+# Each caption is the frame rate of the second before it ("27.3 FPS").
+frames=$(awk '{ for (i = 1; i <= NF; ++i) if ($(i + 1) == "FPS") sum += $i } END { printf "%d", sum }' "$work/captions.txt")
+echo "  frames drawn:        $frames ($(awk -v f="$frames" -v s="$idle_seconds" 'BEGIN { printf "%.1f", f / s }') a second)"
+if (( frames > 0 )); then
+  echo "  program's CPU:       $program_used ms ($(awk -v c="$program_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
+  if [[ -n "$x_server_pid" ]]; then
+    echo "  X server's CPU:      $server_used ms ($(awk -v c="$server_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
+  fi
+fi

@@ -9,7 +9,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libegl-dev libegl-mesa0
   libx11-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   xvfb xauth x11-utils xdotool imagemagick openbox python3
   clang libclang-rt-dev
   fonts-liberation

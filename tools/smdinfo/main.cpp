@@ -18,7 +18,11 @@
 
 #include "core/exceptions.h"
 #include "model_files/model_formats.h"
+#ifdef _WIN32
+#include "platform/pictures/win32/win32_picture_decoders.h"
+#else
 #include "platform/pictures/qt/qt_picture_decoders.h"
+#endif
 #include "platform/scene/scene_objects.h"
 #include "tools/smdinfo/model_report.h"
 
@@ -47,6 +51,14 @@ struct TOptions {
     std::optional<std::string> WriteTo;
     std::vector<std::string> Files;
 };
+
+void RegisterPictureDecoders() {
+#ifdef _WIN32
+    RegisterWin32PictureDecoders();
+#else
+    RegisterQtPictureDecoders();
+#endif
+}
 
 // The command line through getopt_long; nullopt (after a message) for a bad one.
 std::optional<TOptions> ParseOptions(int argc, char** argv) {
@@ -125,7 +137,7 @@ int Run(int argc, char** argv) {
     }
 
     RegisterModelFileFormats();
-    RegisterQtPictureDecoders();
+    RegisterPictureDecoders();
     TScene scene;
     TMaterialLibrary library;
     TActor& actor = scene.Objects().AddChild(std::make_unique<TActor>());

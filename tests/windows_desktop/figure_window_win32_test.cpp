@@ -4,12 +4,13 @@
 // checked on screenshots of the window, as on Linux. Each test starts its own program.
 //
 // The view is the client area less the panels (107 pixels on the right, 41 at the bottom). The
-// camera sees about 56.7 degrees across the view's width, so one scene unit at the figure's
-// depth spans about width / 2 / tan(28.35 deg) / 60.8 pixels; the figure faces the camera, its
-// right arm on the left of the picture.
+// camera's lens (50 mm at 96 dots per inch) shows one scene unit at depth d as
+// 50 x 2 x 96 / 25.4 / d pixels whatever the view's size: 6.2 at the figure's depth of about
+// 60.8. The figure faces the camera, its right arm on the left of the picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "running_figure_win32.h"
@@ -52,7 +53,7 @@ protected:
         return c;
     }
     // Pixels at the figure's depth for one scene unit across.
-    double PixelsPerUnit() const { return viewWidth_ / 2.0 / std::tan(28.35 * 3.14159265358979 / 180) / 60.8; }
+    static double PixelsPerUnit() { return 50 * 2 * 96 / 25.4 / 60.8; }
 
     // Runs the sender tool with `arguments`; its exit code, its output in `output`.
     static int Sender(const std::vector<std::string>& arguments, std::string* output = nullptr) {

@@ -56,9 +56,15 @@ const char* const Usage =
     "decimal or as 0x hexadecimal. Motors outside 0..25 and settings outside 0..255 are sent\n"
     "(the window decides what they do) with a warning.\n"
     "  --wait SECONDS          wait up to SECONDS for the figure window to appear (default 0)\n"
+#ifdef _WIN32
+    "  --window ID             send to this window handle (decimal or 0x hexadecimal); needed\n"
+    "                          when several figure windows are open\n"
+    "  --display NAME          ignored: every program on the desktop reaches the window\n"
+#else
     "  --window ID             send to this X window id (decimal or 0x hexadecimal); needed when\n"
     "                          several figure windows are open\n"
     "  --display NAME          the X display (default: $DISPLAY)\n"
+#endif
     "  --sync                  after sending, wait until the window has handled every command\n"
     "  --sync-timeout SECONDS  how long --sync waits (default 10)\n"
     "  --play FILE             play a motion file in real time (Ctrl-C stops it)\n"

@@ -9,8 +9,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh windows
 
 build=build-windows
+# Compiler caching where the machine has ccache (a developer's machine; CI builds afresh).
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake ${KZMV_WINDOWS_CMAKE_ARGS:-}
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" ${KZMV_WINDOWS_CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)" ${KZMV_WINDOWS_TARGETS:-}
 
 # The DLLs a program may load: those every Windows installation has.

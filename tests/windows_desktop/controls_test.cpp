@@ -1,6 +1,6 @@
 // The Win32 controls as the user works them: the layout of aligned panels when the window is
-// resized, clicks, the spin edit's arrows, fonts handed down, the mouse over the view's host,
-// and the exception guard around timer ticks.
+// resized, clicks, the spin edit's arrows, fonts handed down, the mouse and its wheel over the
+// view's host, and the exception guard around timer ticks.
 #include <windowsx.h>
 
 #include <vector>
@@ -70,6 +70,10 @@ TEST(Win32Layout, PanelsKeepTheirSizesWhenTheWindowIsResized) {
 
 TEST(Win32Controls, UserClicksReachTheHandlersOnce) {
     LayoutForm form;
+    // A click lands inside the control: it has a size and is shown.
+    form.checkBox.SetBounds(16, 200, 80, 17);
+    form.button.SetBounds(16, 300, 75, 25);
+    form.Show();
     int checks = 0, clicks = 0;
     form.checkBox.OnClick = [&] { ++checks; };
     form.button.OnClick = [&] { ++clicks; };
@@ -138,8 +142,9 @@ TEST(Win32ViewerHost, MouseOnAnEmbeddedWindowReachesTheHostInHostPixels) {
     form.view.OnMouseDown = [&](TMouseButton b, TShiftState s, int x, int y) { downs.push_back({b, s, x, y}); };
     form.view.OnMouseMove = [&](TShiftState s, int x, int y) { moves.push_back({TMouseButton::mbLeft, s, x, y}); };
     // A window placed in the host, offset, that hands its mouse messages on as the view does.
-    HWND embedded =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND embedded = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, WindowOf(form), nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(embedded, nullptr);
     EmbedInViewerHost(form.view, embedded);
     EXPECT_EQ(BoundsOf(form.view).Width(), [&] {
         RECT r;
@@ -161,6 +166,31 @@ TEST(Win32ViewerHost, MouseOnAnEmbeddedWindowReachesTheHostInHostPixels) {
     EXPECT_EQ(moves[0].x, 35);
     EXPECT_EQ(moves[0].y, 12);
     EXPECT_EQ(GetCapture(), nullptr) << "the button's release ends the capture";
+}
+
+TEST(Win32ViewerHost, WheelOverTheViewReachesTheHostInHostPixels) {
+    LayoutForm form;
+    form.Show();
+    struct Turn {
+        TShiftState shift;
+        int delta, x, y;
+    };
+    std::vector<Turn> turns;
+    form.view.OnMouseWheel = [&](TShiftState s, int delta, int x, int y) { turns.push_back({s, delta, x, y}); };
+    HWND embedded = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, WindowOf(form), nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(embedded, nullptr);
+    EmbedInViewerHost(form.view, embedded);
+    // The wheel's position is on the screen: two notches towards the user at the host's (12, 34).
+    POINT at{12, 34};
+    ClientToScreen(WindowOf(form.view), &at);
+    ASSERT_TRUE(ForwardMouseToHost(embedded, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(-2 * WHEEL_DELTA)),
+                                   MAKELPARAM(at.x, at.y)));
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0].shift, (TShiftState{TShiftFlag::ssCtrl}));
+    EXPECT_EQ(turns[0].delta, -2 * WheelNotch);
+    EXPECT_EQ(turns[0].x, 12);
+    EXPECT_EQ(turns[0].y, 34);
 }
 
 TEST(Win32Guard, ExceptionInTimerIsReportedAndTheTimerFiresAgain) {

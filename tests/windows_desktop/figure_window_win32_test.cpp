@@ -9,6 +9,7 @@
 // 60.8. The figure faces the camera, its right arm on the left of the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -132,13 +133,34 @@ TEST_F(FigureWindowWin32, SentCommandReturnsZeroOnceHandled) {
 
 TEST_F(FigureWindowWin32, MotorToolPosesTheFigure) {
     // The project's client: finds the window by its class and posts the commands in order.
-    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--wait", "5", "2", "200", "16", "137"}), 0);
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--wait", "5", "24", "0", "16", "137"}), 0);
     const TCentroid before = FigureBelowBanner(start_);
     const auto moved = figure_.PollShots(
         [&](const TScreenshot& s) { return std::abs(FigureBelowBanner(s).x - before.x - 20 * PixelsPerUnit()) < 15; });
     EXPECT_TRUE(moved.accepted) << "the figure did not move right";
-    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"2", "127", "16", "127"}), 0);
+    // Position and face at 127 are the start-up ones (a joint's 127 is its middle, not its start).
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"24", "127", "16", "127"}), 0);
     EXPECT_TRUE(AwaitPicture(start_));
+}
+
+TEST_F(FigureWindowWin32, MotorToolReadsWhatTheWindowReceived) {
+    // --sync waits until the window has handled the commands, as its published count tells.
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--sync", "2", "200", "24", "0"}), 0);
+    std::string state;
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--get"}, &state), 0);
+    EXPECT_NE(state.find(": 2 motor messages handled\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("\n2 200 "), std::string::npos) << state;
+    EXPECT_NE(state.find("\n24 0 "), std::string::npos) << state;
+    EXPECT_NE(state.find("\n# 16 not set"), std::string::npos) << state;
+    // The sender tool's message counts as well.
+    ASSERT_EQ(Sender({"send", "16", "137"}), 0);
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--get"}, &state), 0);
+    EXPECT_NE(state.find(": 3 motor messages handled\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("\n16 137 "), std::string::npos) << state;
+    std::string windows;
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--list-windows"}, &windows), 0);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
+    EXPECT_NE(windows.find(" FPS\""), std::string::npos) << "its caption: " << windows;
 }
 
 TEST(FigureWindowWin32Tools, MotorToolHelpAndBadArguments) {
@@ -146,6 +168,9 @@ TEST(FigureWindowWin32Tools, MotorToolHelpAndBadArguments) {
     EXPECT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--help"}, &output), 0);
     EXPECT_NE(output.find("--wait"), std::string::npos);
     EXPECT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"2"}), 2) << "an odd number of values";
+    // No figure window on the desktop.
+    EXPECT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--get"}), 4);
+    EXPECT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"2", "200"}), 4);
 }
 
 }  // namespace

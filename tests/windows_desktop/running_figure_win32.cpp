@@ -66,7 +66,9 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
         return -1;
-    const std::string text = pipe.ReadAll();
+    // Windows programs write their text mode's line ends; the tests compare lines.
+    std::string text = pipe.ReadAll();
+    std::erase(text, '\r');
     if (output != nullptr) *output = text;
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(process.hProcess, DWORD(wait.count())) != WAIT_OBJECT_0 ||

@@ -39,7 +39,8 @@ bool IsPanelGrey(TRgb c);
 int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1);
 
 // Runs a program with `arguments` (each quoted) and waits up to `wait` for it to end; its exit
-// code, or -1 when it could not start or did not end. Its standard output goes to `output`.
+// code, or -1 when it could not start or did not end. Its standard output goes to `output`,
+// with "\n" line ends.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string* output = nullptr,
                std::chrono::milliseconds wait = 60s);
 

@@ -1,5 +1,6 @@
 // The form's window as a controlling program written for Windows sees it: found by its window
-// class, reached by window messages posted or sent to it.
+// class, reached by window messages posted or sent to it, answering what it publishes, and the
+// keys pressed in it.
 #include <cstdint>
 #include <future>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "core/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/win32/win32_api.h"
+#include "protocol/kzmv507_protocol.h"
 #include "tests/forms/forms_test_support.h"
 
 namespace kzmv {
@@ -100,6 +102,48 @@ TEST_F(WindowMessages, OtherNumbersGoToTheDefaultHandling) {
     ASSERT_TRUE(WaitUntil([&] { return !received_.empty(); }));
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0], (Received{0x1401, 9, 10}));
+}
+
+TEST_F(WindowMessages, PublishedIntegersAreAnsweredToTheMessageOfTheirName) {
+    const std::int32_t values[] = {5, -7, -2147483647 - 1};
+    form_.PublishIntegers("_KZMV_TEST_VALUES", values);
+    const UINT message = RegisterWindowMessageA("_KZMV_TEST_VALUES");
+    const UINT unknown = RegisterWindowMessageA("_KZMV_TEST_NOTHING");
+    // Asked from another thread, as another program asks: the answers come from the window's thread.
+    const auto ask = [&](UINT number, WPARAM index) {
+        std::future<LRESULT> answer =
+            std::async(std::launch::async, [&] { return SendMessageW(window_, number, index, 0); });
+        EXPECT_TRUE(WaitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answer.get();
+    };
+    EXPECT_EQ(ask(message, kzmv507::PublishedLengthQuery), 3);
+    EXPECT_EQ(ask(message, 0), 5);
+    EXPECT_EQ(ask(message, 1), -7) << "sign-extended";
+    EXPECT_EQ(ask(message, 2), LRESULT(-2147483647 - 1));
+    EXPECT_EQ(ask(message, 3), 0) << "past the values";
+    EXPECT_EQ(ask(unknown, kzmv507::PublishedLengthQuery), 0) << "nothing published under that name";
+    // A new publication replaces the values.
+    const std::int32_t fewer[] = {42};
+    form_.PublishIntegers("_KZMV_TEST_VALUES", fewer);
+    EXPECT_EQ(ask(message, kzmv507::PublishedLengthQuery), 1);
+    EXPECT_EQ(ask(message, 0), 42);
+}
+
+TEST_F(WindowMessages, KeysNoControlTakesReachTheForm) {
+    std::vector<TKeyCode> keys;
+    form_.OnKeyDown = [&](TKeyCode key, TShiftState) { keys.push_back(key); };
+    ASSERT_TRUE(PostMessageW(window_, WM_KEYDOWN, VK_HOME, 0));
+    ASSERT_TRUE(WaitUntil([&] { return !keys.empty(); }));
+    EXPECT_EQ(keys, std::vector<TKeyCode>{vkHome});
+    // An edit box in the form keeps its keys.
+    HWND edit =
+        CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, window_, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(PostMessageW(edit, WM_KEYDOWN, VK_HOME, 0));
+    ASSERT_TRUE(PostMessageW(window_, WM_KEYDOWN, VK_END, 0));
+    ASSERT_TRUE(WaitUntil([&] { return keys.size() >= 2; }));
+    EXPECT_EQ(keys, (std::vector<TKeyCode>{vkHome, TKeyCode(VK_END)}));
+    DestroyWindow(edit);
 }
 
 TEST_F(WindowMessages, ExceptionInHandlerIsReportedAndTheLoopGoesOn) {

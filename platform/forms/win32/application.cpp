@@ -15,11 +15,22 @@
 namespace kzmv {
 namespace {
 TApplication* instance = nullptr;
+
+void Dispatch(MSG& message) {
+    RouteWheelToWindowUnderMouse(message);
+    RouteFormKey(message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 }  // namespace
 
 // The Win32 application keeps its state in the thread's message queue and the hidden message
 // window; there is nothing of its own to hold.
 struct TApplication::NativeState {};
+
+// Every Windows desktop shows windows.
+std::string TApplication::WindowSystemProblem() { return {}; }
 
 TApplication::TApplication(std::string title) : title_(std::move(title)) {
     Assert(instance == nullptr);
@@ -58,10 +69,7 @@ void TApplication::Run() {
     if (main == nullptr) return;
     main->Show();
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
@@ -74,8 +82,7 @@ void TApplication::ProcessMessages() {
             PostQuitMessage(int(message.wParam));
             return;
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        Dispatch(message);
     }
 }
 

@@ -1,16 +1,29 @@
 #include "platform/forms/form.h"
 
+#include <vector>
+
 #include "platform/forms/application.h"
 #include "platform/forms/win32/win32_bridge.h"
+#include "protocol/kzmv507_protocol.h"
 
 namespace kzmv {
 
 // The form's window procedure hook. Other programs find the window by its class name (the
 // form's WindowClassName, registered as a window class of its own) and post or send it
 // window messages; a number with a handler is dispatched (a sent one returns 0), every other
-// message goes on to the default handling.
+// message goes on to the default handling. Published integers are answered to the message
+// registered under their name (kzmv507_protocol.h): a window property cannot be read from
+// another process, a sent message can.
 struct TForm::NativeState {
+    // By the message registered for their name.
+    std::map<UINT, std::vector<std::int32_t>> published;
+
     static std::optional<LRESULT> OnMessage(TForm& form, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (const auto found = form.native_->published.find(message); found != form.native_->published.end()) {
+            const std::vector<std::int32_t>& values = found->second;
+            if (wParam == kzmv507::PublishedLengthQuery) return LRESULT(values.size());
+            return wParam < values.size() ? LRESULT(values[wParam]) : 0;
+        }
         if (form.messageHandlers_.contains(int(message))) {
             // The parameters are 32-bit values, as the senders' were.
             form.DispatchMessage(int(message), std::int32_t(wParam), std::int32_t(lParam));
@@ -48,9 +61,15 @@ TForm::TForm(std::string windowClassName)
     Link().onMessage = [this](UINT message, WPARAM wParam, LPARAM lParam) {
         return NativeState::OnMessage(*this, message, wParam, lParam);
     };
+    Link().onFormKey = [this](TKeyCode key, TShiftState shift) {
+        if (OnKeyDown) TApplication::Guard([&] { OnKeyDown(key, shift); });
+    };
 }
 
-TForm::~TForm() { Link().onMessage = nullptr; }
+TForm::~TForm() {
+    Link().onMessage = nullptr;
+    Link().onFormKey = nullptr;
+}
 
 void TForm::SetCaption(const std::string& caption) { SetWindowTextW(WindowOf(*this), Utf8ToWide(caption).c_str()); }
 
@@ -87,6 +106,11 @@ void TForm::Show() {
 
 void TForm::Close() { SendMessageW(WindowOf(*this), WM_CLOSE, 0, 0); }
 bool TForm::Showing() const { return IsWindowVisible(WindowOf(*this)) != FALSE; }
+
+void TForm::PublishIntegers(const std::string& name, std::span<const std::int32_t> values) {
+    const UINT message = RegisterWindowMessageW(Utf8ToWide(name).c_str());
+    if (message != 0) native_->published[message].assign(values.begin(), values.end());
+}
 
 void TForm::SetMessageHandler(int messageNumber, TMessageHandler handler) {
     if (handler) {

@@ -57,6 +57,15 @@ TViewerHost::TViewerHost(TWinControl& parent) : TWinControl(&parent, std::make_u
         }
     };
     link.onMessage = [this, &link](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_MOUSEWHEEL) {
+            // The wheel's position is the mouse's on the screen.
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(link.window, &at);
+            const TShiftState shift = ShiftOf(GET_KEYSTATE_WPARAM(wParam));
+            const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+            if (OnMouseWheel) TApplication::Guard([&] { OnMouseWheel(shift, delta, int(at.x), int(at.y)); });
+            return 0;
+        }
         if (!IsHostMouseMessage(message)) return std::nullopt;
         const int x = GET_X_LPARAM(lParam);
         const int y = GET_Y_LPARAM(lParam);
@@ -84,9 +93,14 @@ void EmbedInViewerHost(TViewerHost& host, HWND window) {
 }
 
 bool ForwardMouseToHost(HWND embedded, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsHostMouseMessage(message)) return false;
+    if (!IsHostMouseMessage(message) && message != WM_MOUSEWHEEL) return false;
     HWND host = GetParent(embedded);
     if (host == nullptr) return false;
+    if (message == WM_MOUSEWHEEL) {
+        // In screen coordinates already.
+        SendMessageW(host, message, wParam, lParam);
+        return true;
+    }
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     MapWindowPoints(embedded, host, &at, 1);
     SendMessageW(host, message, wParam, MAKELPARAM(at.x, at.y));

@@ -34,6 +34,8 @@ struct TWidgetLink {
     std::function<void()> onResize;
     // A notification code (WM_COMMAND) this control sent its parent.
     std::function<void(WORD code)> onCommand;
+    // A form's: a key pressed in its window that no control inside took (see RouteFormKey).
+    std::function<void(TKeyCode key, TShiftState shift)> onFormKey;
 
     // The background of a container; null paints the system's button face.
     HBRUSH background = nullptr;
@@ -56,6 +58,12 @@ HWND CreateLinkedWindow(TWidgetLink& link, const wchar_t* windowClass, DWORD sty
 
 // Shows the control and the windows inside it in `font`, or the default GUI font.
 void ApplyFont(const TWidgetLink& link, const std::optional<TFont>& font);
+
+// Called by the message loop before it dispatches `message`: a key press that no control takes
+// (any but an edit box's) goes to the form it was pressed in, as well as to its window; a wheel
+// turn goes to the window under the mouse, the one the user is turning it over.
+void RouteFormKey(const MSG& message);
+void RouteWheelToWindowUnderMouse(MSG& message);
 
 // The hidden window that runs posted callbacks and timer ticks, made on first use.
 void PostCallback(std::function<void()> callback);

@@ -1,4 +1,5 @@
 // Our own window classes, the fonts of the controls, and the links between windows and controls.
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -7,6 +8,10 @@
 #include "platform/forms/application.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/win32/win32_bridge.h"
+
+// After windows.h:
+#include <commctrl.h>
+#include <windowsx.h>
 
 namespace kzmv {
 
@@ -132,6 +137,35 @@ HWND CreateLinkedWindow(TWidgetLink& link, const wchar_t* windowClass, DWORD sty
         CreateWindowExW(0, windowClass, L"", style, 0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), &link);
     Assert(window != nullptr);
     return window;
+}
+
+void RouteFormKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.hwnd == nullptr) return;
+    // An edit box takes every key it is given (Home included: the caret goes to the start).
+    wchar_t className[16] = {};
+    GetClassNameW(message.hwnd, className, int(std::size(className)));
+    if (lstrcmpiW(className, WC_EDITW) == 0) return;
+    const HWND form = GetAncestor(message.hwnd, GA_ROOT);
+    // Only our own windows carry a link in their user data.
+    if (form == nullptr || GetWindowLongPtrW(form, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(LayerWindowProc)) return;
+    TWidgetLink* link = LinkOf(form);
+    if (link == nullptr || !link->onFormKey) return;
+    TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0) shift.Include(TShiftFlag::ssShift);
+    if (GetKeyState(VK_MENU) < 0) shift.Include(TShiftFlag::ssAlt);
+    if (GetKeyState(VK_CONTROL) < 0) shift.Include(TShiftFlag::ssCtrl);
+    // Windows' virtual-key numbers are the layer's key numbers.
+    const TKeyCode key = TKeyCode(message.wParam);
+    RunHook([&] { link->onFormKey(key, shift); });
+}
+
+void RouteWheelToWindowUnderMouse(MSG& message) {
+    if (message.message != WM_MOUSEWHEEL) return;
+    // The wheel message comes to the window with the keyboard focus; its position is the
+    // mouse's on the screen.
+    const POINT at{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+    const HWND under = WindowFromPoint(at);
+    if (under != nullptr && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId()) message.hwnd = under;
 }
 
 void ApplyFont(const TWidgetLink& link, const std::optional<TFont>& font) {

@@ -55,7 +55,12 @@ void Check(HRESULT result) {
 // The imaging component's BMP decoder reads the bytes (no other format is tried); the frame is
 // converted to 32-bit RGBA and copied out with the bottom row first.
 TTextureImage DecodeBitmap(std::span<const std::byte> bytes) {
-    if (bytes.empty() || bytes.size() > MAXDWORD) NotABitmap();
+    // Bytes that cannot be a bitmap (no file header with its "BM" mark and an information
+    // header) never reach the decoder: Wine's leaves the process's heap damaged after some.
+    constexpr std::size_t SmallestHeaders = 14 + 12;
+    if (bytes.size() < SmallestHeaders || bytes.size() > MAXDWORD || bytes[0] != std::byte{'B'} ||
+        bytes[1] != std::byte{'M'})
+        NotABitmap();
     const TComScope com;
     TComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,

@@ -5,8 +5,9 @@
 #include "platform/win32/win32_api.h"
 
 namespace kzmv {
+namespace {
 
-void* GLProcAddress(const char* name) {
+void* WglProcAddress(const char* name) {
     // wglGetProcAddress knows only what the driver adds (not opengl32's own 1.1 functions) and
     // needs a current context; some drivers answer 1, 2, 3 or -1 for "not there".
     const PROC address = wglGetProcAddress(name);
@@ -17,5 +18,13 @@ void* GLProcAddress(const char* name) {
     }
     return reinterpret_cast<void*>(address);
 }
+
+TGLProcLookup lookup = WglProcAddress;
+
+}  // namespace
+
+void SetGLProcLookup(TGLProcLookup replacement) { lookup = replacement != nullptr ? replacement : WglProcAddress; }
+
+void* GLProcAddress(const char* name) { return lookup(name); }
 
 }  // namespace kzmv

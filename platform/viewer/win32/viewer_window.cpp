@@ -11,7 +11,7 @@
 #include "platform/forms/win32/win32_bridge.h"
 #include "platform/scene/gl_proc_address.h"
 #include "platform/viewer/scene_viewer.h"
-#include "platform/viewer/viewer_widget_link.h"
+#include "platform/viewer/viewer_view.h"
 
 namespace kzmv {
 
@@ -58,46 +58,44 @@ private:
 // the rest of the window, which not every system does (Wine on a plain X server does not), so
 // the frames are drawn into a framebuffer object of a context of its own (on a hidden window),
 // read back and shown with GDI: the same pixels everywhere.
-class TViewerWidget {
+class TViewerWindow final : public TViewerView {
 public:
-    explicit TViewerWidget(TSceneViewer& viewer) : viewer_(&viewer) {
-        if (viewer.widget_ != nullptr) viewer.widget_->viewer_ = nullptr;
-        viewer.widget_ = this;
-    }
+    explicit TViewerWindow(TSceneViewer& viewer) : viewer_(&viewer) { viewer.AttachView(*this); }
 
-    ~TViewerWidget() {
+    ~TViewerWindow() {
         ReleaseGraphics();
-        if (viewer_ != nullptr) viewer_->widget_ = nullptr;
+        if (viewer_ != nullptr) viewer_->DetachView(*this);
     }
 
-    TViewerWidget(const TViewerWidget&) = delete;
-    TViewerWidget& operator=(const TViewerWidget&) = delete;
+    TViewerWindow(const TViewerWindow&) = delete;
+    TViewerWindow& operator=(const TViewerWindow&) = delete;
 
-    void Detach() { viewer_ = nullptr; }
+    void ViewerGone() override { viewer_ = nullptr; }
+    void RequestRepaint() override { Invalidate(); }
     void Invalidate() {
         if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
     }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
-            auto* widget = static_cast<TViewerWidget*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-            widget->window_ = window;
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(widget));
+            auto* view = static_cast<TViewerWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+            view->window_ = window;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
         }
-        auto* widget = reinterpret_cast<TViewerWidget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (widget == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        auto* view = reinterpret_cast<TViewerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
         if (ForwardMouseToHost(window, message, wParam, lParam)) return 0;
         switch (message) {
             case WM_ERASEBKGND: return 1;  // every pixel is painted
-            case WM_PAINT: widget->Paint(); return 0;
-            case WM_SIZE: widget->Invalidate(); return 0;
-            case WM_DESTROY: widget->ReleaseGraphics(); break;
+            case WM_PAINT: view->Paint(); return 0;
+            case WM_SIZE: view->Invalidate(); return 0;
+            case WM_DESTROY: view->ReleaseGraphics(); break;
             case WM_NCDESTROY:
                 SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-                widget->window_ = nullptr;
-                // The window owned the widget since it was made (see CreateViewerWindow).
-                if (widget->ownedByWindow_) {
-                    const std::unique_ptr<TViewerWidget> owned(widget);
+                view->window_ = nullptr;
+                // The window owned the view object since it was made (see CreateViewerWindow).
+                if (view->ownedByWindow_) {
+                    const std::unique_ptr<TViewerWindow> owned(view);
                 }
                 return DefWindowProcW(window, message, wParam, lParam);
         }
@@ -237,15 +235,11 @@ private:
     std::vector<std::uint32_t> frame_;
 };
 
-void RequestViewerWidgetRepaint(TViewerWidget& widget) { widget.Invalidate(); }
-
-void DetachViewerWidget(TViewerWidget& widget) { widget.Detach(); }
-
 HWND CreateViewerWindow(TSceneViewer& viewer, HWND parent) {
     static const bool registered = [] {
         WNDCLASSEXW view{};
         view.cbSize = sizeof view;
-        view.lpfnWndProc = TViewerWidget::WindowProc;
+        view.lpfnWndProc = TViewerWindow::WindowProc;
         view.hInstance = GetModuleHandleW(nullptr);
         view.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         view.lpszClassName = ViewWindowClass;
@@ -257,12 +251,12 @@ HWND CreateViewerWindow(TSceneViewer& viewer, HWND parent) {
         return RegisterClassExW(&view) != 0 && RegisterClassExW(&context) != 0;
     }();
     Assert(registered);
-    auto widget = std::make_unique<TViewerWidget>(viewer);
+    auto view = std::make_unique<TViewerWindow>(viewer);
     HWND window = CreateWindowExW(0, ViewWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
-                                  GetModuleHandleW(nullptr), widget.get());
+                                  GetModuleHandleW(nullptr), view.get());
     Assert(window != nullptr);
-    // From here on the window owns the widget and deletes it when it is destroyed.
-    widget.release()->HandOverToWindow();
+    // From here on the window owns the view and deletes it when it is destroyed.
+    view.release()->HandOverToWindow();
     return window;
 }
 

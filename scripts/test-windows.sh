@@ -21,11 +21,13 @@ status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   set -u
   wineboot --init
+  # A crashing test ends as a failure: no debugger is started to wait for someone.
+  wine reg delete "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /v Debugger /f >/dev/null 2>&1
   # One Wine server for the whole run: programs then start in a fraction of a second.
   wineserver --persistent
   prefix_made=$SECONDS
   echo "== tests, Windows build under Wine (prefix made in ${prefix_made} s)"
-  ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
+  ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 300
   result=$?
   wineserver --kill
   exit $result

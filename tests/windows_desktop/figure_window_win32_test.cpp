@@ -106,9 +106,10 @@ TEST_F(FigureWindowWin32, PostedPositionCommandShiftsTheFigure) {
 TEST_F(FigureWindowWin32, PostedJointCommandMovesTheRightArm) {
     ASSERT_EQ(Sender({"post", "2", "200"}), 0);
     const TScreenshot after = AwaitChange(start_);
-    // The right arm is on the picture's left half; nothing moves on the left arm's side.
+    // The right arm is on the picture's left half; nothing moves on the left arm's side below
+    // the head. (Under Wine a few pixels of the head and banner differ between frames.)
     EXPECT_GT(CountDifferences(start_, after, 0, 0, viewWidth_ / 2, viewHeight_), 30);
-    EXPECT_EQ(CountDifferences(start_, after, viewWidth_ / 2 + 25, 0, viewWidth_, viewHeight_), 0);
+    EXPECT_EQ(CountDifferences(start_, after, viewWidth_ / 2 + 25, HeadBottom, viewWidth_, viewHeight_), 0);
 }
 
 TEST_F(FigureWindowWin32, PostedFaceCommandsChangeOnlyTheHead) {

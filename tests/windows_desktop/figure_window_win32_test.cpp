@@ -60,8 +60,15 @@ protected:
     static int Sender(const std::vector<std::string>& arguments, std::string* output = nullptr) {
         return RunProgram(KZMV_SENDER_TOOL, arguments, output);
     }
+    // A changed picture, seen alike on two shots in a row, so that a frame still being shown is
+    // not taken for the new one.
     TScreenshot AwaitChange(const TScreenshot& before) const {
-        const auto changed = figure_.PollShots([&](const TScreenshot& s) { return s != before; });
+        TScreenshot previous;
+        const auto changed = figure_.PollShots([&](const TScreenshot& s) {
+            const bool settled = s != before && s == previous;
+            previous = s;
+            return settled;
+        });
         EXPECT_TRUE(changed.accepted) << "the picture did not change";
         return changed.shot;
     }
@@ -104,12 +111,16 @@ TEST_F(FigureWindowWin32, PostedPositionCommandShiftsTheFigure) {
 }
 
 TEST_F(FigureWindowWin32, PostedJointCommandMovesTheRightArm) {
+    // Until the first joint command the meshes are drawn as read; that command deforms all of
+    // them from the skeleton, which leaves a pixel or two of the head's shading one level
+    // apart. So the arm is moved once before the picture the second command is compared with.
+    ASSERT_EQ(Sender({"post", "2", "100"}), 0);
+    const TScreenshot before = AwaitChange(start_);
     ASSERT_EQ(Sender({"post", "2", "200"}), 0);
-    const TScreenshot after = AwaitChange(start_);
-    // The right arm is on the picture's left half; nothing moves on the left arm's side below
-    // the head. (Under Wine a few pixels of the head and banner differ between frames.)
-    EXPECT_GT(CountDifferences(start_, after, 0, 0, viewWidth_ / 2, viewHeight_), 30);
-    EXPECT_EQ(CountDifferences(start_, after, viewWidth_ / 2 + 25, HeadBottom, viewWidth_, viewHeight_), 0);
+    const TScreenshot after = AwaitChange(before);
+    // The right arm is on the picture's left half; nothing changes on the left arm's side.
+    EXPECT_GT(CountDifferences(before, after, 0, 0, viewWidth_ / 2, viewHeight_), 30);
+    EXPECT_EQ(CountDifferences(before, after, viewWidth_ / 2 + 25, 0, viewWidth_, viewHeight_), 0);
 }
 
 TEST_F(FigureWindowWin32, PostedFaceCommandsChangeOnlyTheHead) {

@@ -10,7 +10,9 @@
 // Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
 // than one without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.
 #include <getopt.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -98,13 +100,19 @@ using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void RequestStop(int) { stopRequested = 1; }
 
-// Without SA_RESTART, so that the signal also ends the wait that is under way.
+// Without SA_RESTART, so that the signal also ends the wait that is under way. Windows' C
+// library turns Ctrl-C into SIGINT, handled on a thread of its own; the waits there are short.
 void StopOnSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+#else
     struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 bool ParsePasses(const std::string& text, int& passes) {

@@ -9,6 +9,8 @@
 // 60.8. The figure faces the camera, its right arm on the left of the picture.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -173,6 +175,18 @@ TEST_F(FigureWindowWin32, MotorToolReadsWhatTheWindowReceived) {
     ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--list-windows"}, &windows), 0);
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
     EXPECT_NE(windows.find(" FPS\""), std::string::npos) << "its caption: " << windows;
+}
+
+TEST_F(FigureWindowWin32, MotorToolPlaysAMotion) {
+    // The shipped nod: seven keys over 1.8 s, ending with the head straight ahead.
+    // --sync then waits until the window has handled all its commands, --get reads them.
+    const auto started = std::chrono::steady_clock::now();
+    std::string state;
+    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--play", KZMV_NOD_MOTION, "--sync", "--get"}, &state), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800)) << "played too fast";
+    EXPECT_NE(state.find("\n12 127 "), std::string::npos) << state;
+    EXPECT_NE(state.find("\n11 127 "), std::string::npos) << state;
+    EXPECT_EQ(state.find(": 0 motor messages handled\n"), std::string::npos) << state;
 }
 
 TEST(FigureWindowWin32Tools, MotorToolHelpAndBadArguments) {

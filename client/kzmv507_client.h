@@ -22,7 +22,11 @@
 // talks to the X server, and only those of its own connection; the program's own X error
 // handler is put back when the call returns and receives every other error.
 //
-// No Qt, only Xlib. Not thread-safe: use one client per thread, and none while another thread
+// On Windows (win32/) the window is the top-level window of that registered class, a command
+// is the window message itself, posted, and the state is read with the window message
+// registered under the state's name; there is no display to open.
+//
+// No Qt, only Xlib (user32 on Windows). Not thread-safe: use one client per thread, and none while another thread
 // changes the process's X error handler.
 #include <array>
 #include <chrono>

@@ -10,7 +10,9 @@
 // Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
 // than one without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.
 #include <getopt.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -56,9 +58,15 @@ const char* const Usage =
     "decimal or as 0x hexadecimal. Motors outside 0..25 and settings outside 0..255 are sent\n"
     "(the window decides what they do) with a warning.\n"
     "  --wait SECONDS          wait up to SECONDS for the figure window to appear (default 0)\n"
+#ifdef _WIN32
+    "  --window ID             send to this window handle (decimal or 0x hexadecimal); needed\n"
+    "                          when several figure windows are open\n"
+    "  --display NAME          ignored: every program on the desktop reaches the window\n"
+#else
     "  --window ID             send to this X window id (decimal or 0x hexadecimal); needed when\n"
     "                          several figure windows are open\n"
     "  --display NAME          the X display (default: $DISPLAY)\n"
+#endif
     "  --sync                  after sending, wait until the window has handled every command\n"
     "  --sync-timeout SECONDS  how long --sync waits (default 10)\n"
     "  --play FILE             play a motion file in real time (Ctrl-C stops it)\n"
@@ -92,13 +100,19 @@ using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void RequestStop(int) { stopRequested = 1; }
 
-// Without SA_RESTART, so that the signal also ends the wait that is under way.
+// Without SA_RESTART, so that the signal also ends the wait that is under way. Windows' C
+// library turns Ctrl-C into SIGINT, handled on a thread of its own; the waits there are short.
 void StopOnSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+#else
     struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 bool ParsePasses(const std::string& text, int& passes) {

@@ -17,7 +17,7 @@ struct TPlayOutcome {
 };
 
 // Plays `motion` to the window `figure` uses, until it ends or `stop` becomes non-zero (set it
-// from a signal handler installed without SA_RESTART: the signal also ends the current wait).
+// from a signal handler; see SleepUntil for how the wait ends).
 TPlayOutcome PlayMotion(kzmv507::FigureClient& figure, const TMotion& motion, const TPlayback& playback,
                         const volatile std::sig_atomic_t& stop);
 

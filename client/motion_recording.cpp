@@ -1,6 +1,6 @@
 #include "client/motion_recording.h"
 
-#include <time.h>
+#include "client/wait_until.h"
 
 namespace kzmv {
 
@@ -16,13 +16,10 @@ TRecordOutcome RecordMotion(kzmv507::FigureClient& figure, const kzmv507::MotorS
                             std::chrono::milliseconds lookEvery, const volatile std::sig_atomic_t& stop) {
     TMotionRecorder recorder(ObservedPoseOf(start));
     TRecordOutcome outcome;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(lookEvery);
-    const timespec pause{static_cast<time_t>(seconds.count()),
-                         static_cast<long>(std::chrono::nanoseconds(lookEvery - seconds).count())};
     for (bool last = false; !last;) {
         last = stop != 0;
         // A signal ends the pause early; the look after it is the last.
-        if (!last) clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+        if (!last) SleepUntil(std::chrono::steady_clock::now() + lookEvery);
         last = last || stop != 0;
         const std::optional<kzmv507::MotorState> look = figure.GetMotorState();
         if (!look) {

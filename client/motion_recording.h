@@ -21,8 +21,8 @@ struct TRecordOutcome {
 TObservedPose ObservedPoseOf(const kzmv507::MotorState& state);
 
 // Records from the window `figure` uses, starting from the pose `start` it showed, until `stop`
-// becomes non-zero (set it from a signal handler installed without SA_RESTART: the signal also
-// ends the current wait) or the window goes.
+// becomes non-zero (set it from a signal handler; see SleepUntil for how
+// the wait ends) or the window goes.
 TRecordOutcome RecordMotion(kzmv507::FigureClient& figure, const kzmv507::MotorState& start,
                             std::chrono::milliseconds lookEvery, const volatile std::sig_atomic_t& stop);
 

@@ -2,6 +2,8 @@
 // corner-indexed groups, declared client arrays for the plain indexed groups, library
 // materials applied per run of groups, and light maps on texture unit 1.
 #include <GL/gl.h>
+// GL_TEXTURE0 and GL_TEXTURE1 are past 1.1: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
 
 #include <algorithm>
 
@@ -204,10 +206,10 @@ void TMeshObject::DeclareArrays(TRenderContextInfo& rci, bool force) {
             routing.DisableTexCoordArray();
         }
         if (capabilities.MultiTexturing && LightmapCoords.Count() > 0) {
-            glClientActiveTexture(GL_TEXTURE1);
+            capabilities.ClientActiveTexture(GL_TEXTURE1);
             glTexCoordPointer(2, GL_FLOAT, sizeof(TTexPoint), mesh.LightmapCoords.Data());
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glClientActiveTexture(GL_TEXTURE0);
+            capabilities.ClientActiveTexture(GL_TEXTURE0);
         }
     }
     // A lock of no vertices is invalid, so an empty object is not locked.
@@ -223,7 +225,7 @@ void TMeshObject::DeclareArrays(TRenderContextInfo& rci, bool force) {
 void TMeshObject::ReleaseArrays(TRenderContextInfo& rci) {
     if (!arraysDeclared_) return;
     TGLStateCache& states = StatesOf(rci);
-    SwitchLightmapUnitOff();
+    SwitchLightmapUnitOff(states.Capabilities());
     if (arraysLocked_) {
         states.Capabilities().UnlockArrays();
         arraysLocked_ = false;
@@ -233,10 +235,11 @@ void TMeshObject::ReleaseArrays(TRenderContextInfo& rci) {
         if (VertexNormals.Count() > 0) glDisableClientState(GL_NORMAL_ARRAY);
         if (VertexColors.Count() > 0) glDisableClientState(GL_COLOR_ARRAY);
         if (TextureCoords.Count() > 0) states.TexCoordRouting().DisableTexCoordArray();
-        if (states.Capabilities().MultiTexturing && LightmapCoords.Count() > 0) {
-            glClientActiveTexture(GL_TEXTURE1);
+        if (const TGLCapabilities& capabilities = states.Capabilities();
+            capabilities.MultiTexturing && LightmapCoords.Count() > 0) {
+            capabilities.ClientActiveTexture(GL_TEXTURE1);
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glClientActiveTexture(GL_TEXTURE0);
+            capabilities.ClientActiveTexture(GL_TEXTURE0);
         }
     }
     arraysDeclared_ = false;
@@ -257,8 +260,9 @@ int TMeshObject::DeclaredArrayLength(const TRenderContextInfo& rci) const {
 void TMeshObject::SelectLightmap(TRenderContextInfo& rci, int slot) {
     if (lastLightmapSlot_ == slot) return;
     lastLightmapSlot_ = slot;
+    const TGLCapabilities& capabilities = StatesOf(rci).Capabilities();
     if (slot < 0) {
-        SwitchLightmapUnitOff();
+        SwitchLightmapUnitOff(capabilities);
         return;
     }
     Assert(rci.LightmapLibrary != nullptr && slot < rci.LightmapLibrary->Materials.Count());
@@ -266,21 +270,21 @@ void TMeshObject::SelectLightmap(TRenderContextInfo& rci, int slot) {
     Assert(texture.Target() == GL_TEXTURE_2D);
     // Switching the unit on belongs to a declaration of the arrays.
     Assert(lightmapUnitOn_ || arraysDeclared_);
-    glActiveTexture(GL_TEXTURE1);
+    capabilities.ActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, texture.PrepareHandle());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (!lightmapUnitOn_) {
         glEnable(GL_TEXTURE_2D);
         lightmapUnitOn_ = true;
     }
-    glActiveTexture(GL_TEXTURE0);
+    capabilities.ActiveTexture(GL_TEXTURE0);
 }
 
-void TMeshObject::SwitchLightmapUnitOff() {
+void TMeshObject::SwitchLightmapUnitOff(const TGLCapabilities& capabilities) {
     if (!lightmapUnitOn_) return;
-    glActiveTexture(GL_TEXTURE1);
+    capabilities.ActiveTexture(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
+    capabilities.ActiveTexture(GL_TEXTURE0);
     lightmapUnitOn_ = false;
 }
 

@@ -12,6 +12,7 @@
 namespace kzmv {
 
 class TBaseMesh;
+struct TGLCapabilities;
 class TMaterialLibrary;
 class TSkeleton;
 class TMeshObjectList;
@@ -102,7 +103,7 @@ private:
     void DrawFaceGroups(TRenderContextInfo& rci);
     void DrawFaceGroupsByRuns(TRenderContextInfo& rci);
     void DrawFaceGroupsBatched(TRenderContextInfo& rci);
-    void SwitchLightmapUnitOff();
+    void SwitchLightmapUnitOff(const TGLCapabilities& capabilities);
 
     bool arraysDeclared_ = false;
     bool arraysLocked_ = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/decimal_text.h"
 #include "core/exceptions.h"
 #include "model_files/smd_text.h"
 #include "model_files/smd_text_scanning.h"
@@ -78,18 +79,16 @@ bool QuickFloat(std::uint64_t mantissa, int exponent, float& result) {
     return true;
 }
 
-// The rare field with more significant digits or a large exponent: from_chars does the
-// exact conversion (it ignores the locale). It wants "." as the separator and no "+" sign;
-// a value beyond the range of long double reads as 0 like any other unreadable field.
+// The rare field with more significant digits or a large exponent: an exact conversion that
+// ignores the locale. It wants "." as the separator and no "+" sign; a value beyond the range
+// of long double reads as 0 like any other unreadable field.
 long double ConvertLongField(std::string_view unsignedBody, bool negative) {
     std::string normal;
     normal.reserve(unsignedBody.size() + 1);
     if (negative) normal.push_back('-');
     for (const char c : unsignedBody) normal.push_back(c == ',' ? '.' : c);
     long double value = 0.0L;
-    const auto [ptr, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (error != std::errc() || ptr != normal.data() + normal.size()) return 0.0L;
-    return value;
+    return DecimalToLongDouble(normal, value) ? value : 0.0L;
 }
 
 }  // namespace

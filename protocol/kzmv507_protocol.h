@@ -13,6 +13,12 @@
 // motor messages handled since start-up, every motor number counted, as an unsigned 32-bit
 // count that wraps. It is rewritten at most once per frame-clock step, so that a stream of
 // commands costs no X traffic of its own, and after the last command of a burst.
+//
+// On Windows the message is the window message itself (number, wParam, lParam), posted or sent;
+// a sent one returns 0. The state is read with the window message registered under the name
+// MotorStateProperty (RegisterWindowMessage), sent to the window: with wParam
+// PublishedLengthQuery it answers the number of values (0 from a window that publishes none),
+// with wParam i below that number the value i, sign-extended.
 #include <cstdint>
 #include <limits>
 
@@ -39,5 +45,8 @@ inline constexpr int MotorStateLength = MotorStateMotors + 1;
 // A motor that no command has reached since start-up. A command that sends this very setting
 // reads as not set.
 inline constexpr std::int32_t MotorSettingNotSet = std::numeric_limits<std::int32_t>::min();
+
+// The wParam that asks a Windows window how many values it publishes under a name.
+inline constexpr std::uintptr_t PublishedLengthQuery = std::numeric_limits<std::uintptr_t>::max();
 
 }  // namespace kzmv507

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the figure window need.
+# Installs every Debian package the build, the tests and the figure window need; with the
+# argument "windows", those of the Windows build instead: the MinGW-w64 cross compiler,
+# GoogleTest's source, Wine with the libraries it loads for windows and OpenGL, and zip.
 # Idempotent: packages already present are left alone. Must run as root (or with sudo).
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6opengl6-dev
-  libgl-dev libgl1-mesa-dri libglu1-mesa-dev
-  libegl-dev libegl-mesa0
-  libx11-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick openbox python3
-  clang libclang-rt-dev
-  fonts-liberation
-)
+if [ "${1:-}" = windows ]; then
+  packages=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev zip
+    wine wine64 fonts-wine
+    libgl1 libgl1-mesa-dri libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2
+    libxrender1 libxxf86vm1 libfreetype6 libfontconfig1
+    xvfb xauth imagemagick
+  )
+else
+  packages=(
+    build-essential cmake ninja-build pkg-config clang-format
+    qt6-base-dev libqt6opengl6-dev
+    libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+    libegl-dev libegl-mesa0
+    libx11-dev libxcb1-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+    xvfb xauth x11-utils xdotool imagemagick openbox python3
+    clang libclang-rt-dev
+    fonts-liberation
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

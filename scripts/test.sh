@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting of our sources, builds the project twice
 # (plain, and with the address and undefined-behaviour sanitizers) and runs every test of both
 # builds with CTest; then builds the fuzz targets with clang (a build of their own, only what
-# they need) and runs each once over its seeds and regression inputs.
+# they need) and runs each once over its seeds and regression inputs; then builds the Windows
+# programs and runs their tests under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,4 +30,6 @@ echo "== tests, sanitizer build"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
 echo "== fuzz targets over their seeds and regression inputs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" || status=1
+echo "== Windows build"
+bash scripts/test-windows.sh || status=1
 exit $status

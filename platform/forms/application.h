@@ -66,9 +66,9 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
 
-    struct QtState;
+    struct NativeState;
     std::string title_;
-    std::unique_ptr<QtState> qt_;  // declared before the forms: they go first
+    std::unique_ptr<NativeState> native_;  // declared before the forms: they go first
     std::vector<std::unique_ptr<TForm>> forms_;
     TExceptionReporter reporter_;
 };

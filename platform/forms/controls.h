@@ -50,6 +50,8 @@ protected:
 
 private:
     friend class TWinControl;
+    // Sets the bounds without asking the parent to lay out again (the layout's own moves).
+    void Place(int left, int top, int width, int height);
     TWinControl* parent_;
     std::unique_ptr<TWidgetLink> link_;
     TAlign align_ = TAlign::alNone;

@@ -24,8 +24,8 @@ public:
 
 private:
     void Update();
-    struct QtState;
-    std::unique_ptr<QtState> qt_;
+    struct NativeState;
+    std::unique_ptr<NativeState> native_;
     int interval_ = 1000;
     bool enabled_ = true;
 };

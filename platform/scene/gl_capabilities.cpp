@@ -36,7 +36,11 @@ TGLCapabilities TGLCapabilities::Detect() {
     int major = 0, minor = 0;
     if (std::sscanf(version, "%d.%d", &major, &minor) != 2) major = minor = 0;
     // glActiveTexture and glClientActiveTexture are core from 1.3 on.
-    result.MultiTexturing = major > 1 || (major == 1 && minor >= 3);
+    if (major > 1 || (major == 1 && minor >= 3)) {
+        result.ActiveTexture = ProcAddress<void (*)(GLenum)>("glActiveTexture");
+        result.ClientActiveTexture = ProcAddress<void (*)(GLenum)>("glClientActiveTexture");
+        result.MultiTexturing = result.ActiveTexture != nullptr && result.ClientActiveTexture != nullptr;
+    }
     if (HasExtension(extensions, "GL_EXT_compiled_vertex_array")) {
         result.LockArrays = ProcAddress<void (*)(GLint, GLsizei)>("glLockArraysEXT");
         result.UnlockArrays = ProcAddress<void (*)()>("glUnlockArraysEXT");

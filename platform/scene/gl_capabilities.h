@@ -7,9 +7,11 @@ namespace kzmv {
 
 // Read from the context that is current when Detect runs; all false without a context.
 struct TGLCapabilities {
-    // A second texture unit (OpenGL 1.3 or later): glActiveTexture and glClientActiveTexture
-    // may be called.
+    // A second texture unit (OpenGL 1.3 or later): ActiveTexture and ClientActiveTexture are
+    // set. They are looked up, not linked: Windows' OpenGL library exports 1.1 only.
     bool MultiTexturing = false;
+    void (*ActiveTexture)(GLenum unit) = nullptr;
+    void (*ClientActiveTexture)(GLenum unit) = nullptr;
     // GL_EXT_compiled_vertex_array: LockArrays and UnlockArrays are set.
     bool CompiledVertexArrays = false;
     void (*LockArrays)(GLint first, GLsizei count) = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The entry point of an OpenGL function beyond 1.1, looked up through the binding of the
-// contexts the program draws in: GLX (glx/) unless the code that makes the program's contexts
-// sets another lookup, as the offscreen view does for EGL.
+// contexts the program draws in: GLX (glx/), or WGL (wgl/) in the Windows build, unless the code
+// that makes the program's contexts sets another lookup, as the offscreen view does for EGL.
 namespace kzmv {
 
 // Gives the address of an OpenGL function by name, or null where the binding does not know it.

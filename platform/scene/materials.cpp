@@ -1,5 +1,8 @@
 #include "platform/scene/materials.h"
 
+// GL_GENERATE_MIPMAP is past 1.1: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
+
 #include "core/exceptions.h"
 #include "platform/scene/render_context.h"
 

@@ -1,5 +1,8 @@
 #include "platform/viewer/hud_sprite.h"
 
+// GL_CLAMP_TO_EDGE is past 1.1: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
+
 #include "core/exceptions.h"
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/render_context.h"

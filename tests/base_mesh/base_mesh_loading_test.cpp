@@ -313,9 +313,8 @@ TEST_F(ModelLoading, FileVariantsOpenTheFileFirst) {
 
     const std::string saved = (folder / "saved.tstmodel").string();
     actor.SaveModelToFile(saved);
-    std::ifstream file(saved);
     std::string text;
-    std::getline(file, text);
+    std::getline(std::ifstream(saved), text);  // closed again at once: Windows removes no open file
     EXPECT_EQ(text, saved + ":1");
     actor.LoadModelFromFile(saved);
     EXPECT_EQ(TTestModelFile::record.sourceName, saved);

@@ -1,8 +1,10 @@
 // Picture loading with its errors, the white canvas made on first use, one-to-one copies.
-#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "core/exceptions.h"
 #include "forms_test_support.h"
@@ -55,7 +57,7 @@ void WriteBmp(const fs::path& path, int n, int width, int height) {
 class Images : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kzmv_forms_images_" + std::to_string(::getpid()));
+        folder_ = fs::temp_directory_path() / ("kzmv_forms_images_" + std::to_string(std::random_device()()));
         fs::create_directories(folder_ / "folder.bmp");
         previous_ = fs::current_path();
         fs::current_path(folder_);
@@ -80,7 +82,8 @@ protected:
 
 TEST_F(Images, LoadErrorsHaveExactMessagesAndKeepThePicture) {
     loaded_.Picture().LoadFromFile("SMALL.BMP");
-    const std::string folder = fs::current_path().string();
+    // Full paths as the system writes them, with the C library's reasons.
+    const auto full = [](const char* name) { return (fs::current_path() / name).string(); };
     struct Case {
         const char* name;
         const char* file;
@@ -89,10 +92,10 @@ TEST_F(Images, LoadErrorsHaveExactMessagesAndKeepThePicture) {
     };
     const Case cases[] = {
         {"missing file", "absent.bmp", true,
-         "Cannot open file \"" + folder + "/absent.bmp\". No such file or directory"},
+         "Cannot open file \"" + full("absent.bmp") + "\". " + std::strerror(ENOENT)},
         {"missing, path with ..", "sub/../absent.bmp", true,
-         "Cannot open file \"" + folder + "/absent.bmp\". No such file or directory"},
-        {"a folder", "folder.bmp", true, "Cannot open file \"" + folder + "/folder.bmp\". Is a directory"},
+         "Cannot open file \"" + full("absent.bmp") + "\". " + std::strerror(ENOENT)},
+        {"a folder", "folder.bmp", true, "Cannot open file \"" + full("folder.bmp") + "\". " + std::strerror(EISDIR)},
         {"text named .bmp", "x.bmp", false, "Bitmap image is not valid"},
         {"empty file", "empty.bmp", false, "Bitmap image is not valid"},
         {"other extension", "x.png", false, "Unknown picture file extension (.png)"},

@@ -8,8 +8,14 @@
 #include "platform/forms/user_numbers.h"
 
 namespace {
+#ifdef _WIN32
+// Windows (Wine) takes the user's locale from the environment the process starts with: the
+// test is registered with LC_ALL set (tests/windows_desktop/CMakeLists.txt).
+const int kGermanUser = 0;
+#else
 // Set before the application exists: the window system reads the user's locale from here.
 const int kGermanUser = setenv("LC_ALL", "de_DE.UTF-8", 1);
+#endif
 }  // namespace
 
 namespace kzmv {

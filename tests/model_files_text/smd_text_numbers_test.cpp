@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "core/decimal_text.h"
 #include "core/exceptions.h"
 #include "model_files/smd_text.h"
 
@@ -110,7 +110,7 @@ TEST(SmdTextToReal, BadFormsReadAsZero) {
 }
 
 // The converter's fast path must give the float of the long double nearest to the decimal,
-// like an exact conversion through from_chars.
+// like an exact conversion (DecimalToLongDouble).
 TEST(SmdTextToReal, AgreesWithAnExactLongDoubleConversion) {
     std::mt19937_64 random(20240507);
     std::uniform_int_distribution<int> digitCount(1, 19);
@@ -127,8 +127,7 @@ TEST(SmdTextToReal, AgreesWithAnExactLongDoubleConversion) {
         if (n % 3 == 0) text += "e" + std::to_string(exponent(random));
 
         long double exact = 0.0L;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), exact);
-        ASSERT_EQ(result.ec, std::errc()) << text;
+        ASSERT_TRUE(DecimalToLongDouble(text, exact)) << text;
         SCOPED_TRACE(text);
         EXPECT_EQ(Bits(SmdTextToReal(text)), Bits(static_cast<float>(exact)));
     }
@@ -137,8 +136,7 @@ TEST(SmdTextToReal, AgreesWithAnExactLongDoubleConversion) {
 // The float of the long double nearest to `text`, by an exact conversion.
 float ExactFloat(const std::string& text) {
     long double exact = 0.0L;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), exact);
-    EXPECT_EQ(result.ec, std::errc()) << text;
+    EXPECT_TRUE(DecimalToLongDouble(text, exact)) << text;
     return static_cast<float>(exact);
 }
 

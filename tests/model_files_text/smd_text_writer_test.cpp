@@ -125,13 +125,15 @@ TEST(SmdTextBuilder, RealLinesMatchPrintfUnderTheCLocale) {
     }
 }
 
-TEST(SmdTextBuilder, NonFiniteValuesMatchPrintf) {
+// As glibc's printf writes them, the sign of a NaN included, on every system (Windows' printf
+// drops that sign).
+TEST(SmdTextBuilder, NonFiniteValuesAsGlibcPrintfWritesThem) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::array<float, 8> corner = {inf, -inf, nan, -nan, 1.0f, inf, -inf, nan};
     TSmdTextBuilder builder;
     builder.AddCornerLine(1, corner);
-    EXPECT_EQ(builder.Text(), PrintfCorner(1, corner));
+    EXPECT_EQ(builder.Text(), "  1 inf -inf nan -nan 1.0000 inf -inf nan\r\n");
 }
 
 TEST(SmdTextBuilder, IntegerLinesMatchPrintf) {

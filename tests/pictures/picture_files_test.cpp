@@ -2,17 +2,21 @@
 // decoder sees the bytes, so a damaged file fails the same way whichever back-end decodes,
 // and every bitmap the figure ships still reads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "bitmap_file_builder.h"
 #include "core/exceptions.h"
 #include "platform/pictures/picture_files.h"
+#ifdef _WIN32
+#include "platform/pictures/win32/win32_picture_decoders.h"
+#else
 #include "platform/pictures/qt/qt_picture_decoders.h"
+#endif
 
 namespace kzmv {
 namespace {
@@ -20,6 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 int standInCalls = 0;
+
+// The decoders the programs of this build register at start-up.
+void RegisterBackEndDecoders() {
+#ifdef _WIN32
+    RegisterWin32PictureDecoders();
+#else
+    RegisterQtPictureDecoders();
+#endif
+}
 
 // Stands in for a back-end's decoder: counts its calls and answers with one white pixel.
 TTextureImage StandInDecoder(std::span<const std::byte>) {
@@ -35,12 +48,12 @@ std::string ReadFile(const fs::path& path) {
 class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kzmv_picture_files_" + std::to_string(::getpid()));
+        folder_ = fs::temp_directory_path() / ("kzmv_picture_files_" + std::to_string(std::random_device()()));
         fs::create_directories(folder_);
     }
     void TearDown() override {
         fs::remove_all(folder_);
-        RegisterQtPictureDecoders();
+        RegisterBackEndDecoders();
     }
     fs::path Write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder_ / name;
@@ -82,7 +95,7 @@ TEST_F(PictureFiles, ADamagedBitmapFailsBeforeAnyDecoderSeesIt) {
 }
 
 TEST_F(PictureFiles, TheFiguresBitmapsReadAndTheirCutCopiesFail) {
-    RegisterQtPictureDecoders();
+    RegisterBackEndDecoders();
     const fs::path root = KZMV_SOURCE_DIR;
     std::vector<fs::path> bitmaps{root / "resources" / "banner.bmp"};
     for (const auto& entry : fs::directory_iterator(root / "data"))

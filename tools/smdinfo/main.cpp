@@ -6,20 +6,23 @@
 // included) or what was read could not be reported, 2 for bad arguments, a file that cannot
 // be read, or an output that cannot be written. Every failure ends with a message and one of
 // these codes.
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <getopt.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "model_files/model_formats.h"
+#ifdef _WIN32
+#include "platform/pictures/win32/win32_picture_decoders.h"
+#else
 #include "platform/pictures/qt/qt_picture_decoders.h"
+#endif
 #include "platform/scene/scene_objects.h"
 #include "tools/smdinfo/model_report.h"
 
@@ -31,20 +34,67 @@ constexpr int kRead = 0;
 constexpr int kRejected = 1;
 constexpr int kBadUse = 2;
 
+const char* const Usage =
+    "Usage: smdinfo [--json] [--write OUT.smd] FILE...\n"
+    "Reads SMD model texts into one actor: the first file is loaded (missing textures are skipped),\n"
+    "every further file is appended, so a model and its animations read together. Prints the bones,\n"
+    "stored frames, mesh objects with their face groups, materials and animations, or the error that\n"
+    "rejected a text. Exit code 0: read; 1: a text was rejected (out of memory included); 2: bad arguments,\n"
+    "an unreadable file or an output that cannot be written.\n"
+    "  --json           print one JSON object instead of the listing\n"
+    "  --write OUT.smd  save what was read to OUT.smd (only when every text was read)\n"
+    "  -h, --help       show this text\n";
+
+struct TOptions {
+    bool Help = false;
+    bool Json = false;
+    std::optional<std::string> WriteTo;
+    std::vector<std::string> Files;
+};
+
+void RegisterPictureDecoders() {
+#ifdef _WIN32
+    RegisterWin32PictureDecoders();
+#else
+    RegisterQtPictureDecoders();
+#endif
+}
+
+// The command line through getopt_long; nullopt (after a message) for a bad one.
+std::optional<TOptions> ParseOptions(int argc, char** argv) {
+    const option options[] = {{"json", no_argument, nullptr, 'j'},
+                              {"write", required_argument, nullptr, 'w'},
+                              {"help", no_argument, nullptr, 'h'},
+                              {nullptr, 0, nullptr, 0}};
+    TOptions parsed;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+        switch (c) {
+            case 'j': parsed.Json = true; break;
+            case 'w': parsed.WriteTo = optarg; break;
+            case 'h': parsed.Help = true; return parsed;
+            case ':': std::cerr << "smdinfo: Missing value after '" << argv[optind - 1] << "'.\n"; return std::nullopt;
+            default: std::cerr << "smdinfo: Unknown option '" << argv[optind - 1] << "'.\n"; return std::nullopt;
+        }
+    }
+    parsed.Files.assign(argv + optind, argv + argc);
+    return parsed;
+}
+
 bool IsReadableFile(const std::string& name) {
     std::error_code error;
     return std::filesystem::is_regular_file(name, error) && std::ifstream(name, std::ios::binary).good();
 }
 
 // Reads the files in order; stops at the first rejected text.
-std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, const QStringList& files) {
-    for (int i = 0; i < files.size(); ++i) {
-        const std::string path = files[i].toStdString();
+std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, const std::vector<std::string>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
         // Frames and animations are named after the file name without its folder, and textures
         // are looked for beside the model as well as in the current folder.
-        const QFileInfo info(files[i]);
-        const std::string name = info.fileName().toStdString();
-        library.SetTexturePaths(info.absolutePath().toStdString());
+        const std::filesystem::path file(path);
+        const std::string name = file.filename().string();
+        library.SetTexturePaths(std::filesystem::absolute(file).parent_path().string());
         try {
             TFileStream stream(path, TFileMode::fmOpenRead);
             if (i == 0)
@@ -67,44 +117,27 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
     return std::nullopt;
 }
 
-int Run(QCoreApplication& app) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Reads SMD model texts into one actor: the first file is loaded (missing textures are skipped),\n"
-        "every further file is appended, so a model and its animations read together. Prints the bones,\n"
-        "stored frames, mesh objects with their face groups, materials and animations, or the error that\n"
-        "rejected a text. Exit code 0: read; 1: a text was rejected (out of memory included); 2: bad arguments,\n"
-        "an unreadable file or an output that cannot be written.");
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption jsonOption("json", "Print one JSON object instead of the listing.");
-    const QCommandLineOption writeOption("write", "Save what was read to <OUT.smd> (only when every text was read).",
-                                         "OUT.smd");
-    parser.addOption(jsonOption);
-    parser.addOption(writeOption);
-    parser.addPositionalArgument("files", "SMD files: a model, then animations to append.", "FILE...");
-
-    if (!parser.parse(app.arguments())) {
-        std::cerr << "smdinfo: " << parser.errorText().toStdString() << "\n";
-        return kBadUse;
-    }
-    if (parser.isSet(helpOption)) {
-        std::cout << parser.helpText().toStdString();
+int Run(int argc, char** argv) {
+    const std::optional<TOptions> parsed = ParseOptions(argc, argv);
+    if (!parsed) return kBadUse;
+    if (parsed->Help) {
+        std::cout << Usage;
         return kRead;
     }
-    const QStringList files = parser.positionalArguments();
-    if (files.isEmpty()) {
+    const std::vector<std::string>& files = parsed->Files;
+    if (files.empty()) {
         std::cerr << "smdinfo: no file given (see --help)\n";
         return kBadUse;
     }
-    for (const QString& file : files) {
-        if (!IsReadableFile(file.toStdString())) {
-            std::cerr << "smdinfo: cannot read " << file.toStdString() << "\n";
+    for (const std::string& file : files) {
+        if (!IsReadableFile(file)) {
+            std::cerr << "smdinfo: cannot read " << file << "\n";
             return kBadUse;
         }
     }
 
     RegisterModelFileFormats();
-    RegisterQtPictureDecoders();
+    RegisterPictureDecoders();
     TScene scene;
     TMaterialLibrary library;
     TActor& actor = scene.Objects().AddChild(std::make_unique<TActor>());
@@ -112,11 +145,11 @@ int Run(QCoreApplication& app) {
     actor.SkipMissingTextures = true;
     const std::optional<TReadError> error = ReadFiles(actor, library, files);
 
-    std::cout << (parser.isSet(jsonOption) ? JsonReport(actor, library, error) : TextReport(actor, library, error));
+    std::cout << (parsed->Json ? JsonReport(actor, library, error) : TextReport(actor, library, error));
     if (error) return kRejected;
 
-    if (parser.isSet(writeOption)) {
-        const std::string out = parser.value(writeOption).toStdString();
+    if (parsed->WriteTo) {
+        const std::string& out = *parsed->WriteTo;
         try {
             actor.SaveModelToFile(out);
         } catch (const Exception& writeError) {
@@ -134,10 +167,8 @@ int Run(QCoreApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("smdinfo");
     try {
-        return Run(app);
+        return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "smdinfo: out of memory\n";
     } catch (const std::exception& error) {

@@ -1,9 +1,6 @@
 #include "tools/smdinfo/model_report.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
 
 #include "meshes/skeleton_mesh_object.h"
 
@@ -30,8 +27,6 @@ int InfluencesPerVertex(const TMeshObject& mesh) {
     const auto* skinned = dynamic_cast<const TSkeletonMeshObject*>(&mesh);
     return skinned != nullptr ? skinned->InfluencesPerVertex() : 0;
 }
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -81,49 +76,45 @@ std::string TextReport(TActor& actor, const TMaterialLibrary& library, const std
 }
 
 std::string JsonReport(TActor& actor, const TMaterialLibrary& library, const std::optional<TReadError>& error) {
-    QJsonObject root;
+    using nlohmann::json;
+    json root = json::object();
     std::vector<TBoneRow> bones;
     CollectBones(actor.Skeleton().RootBoneList, -1, bones);
-    QJsonArray boneArray;
+    json& boneArray = root["bones"] = json::array();
     for (const TBoneRow& bone : bones)
-        boneArray.append(QJsonObject{{"id", bone.Id}, {"name", Text(bone.Name)}, {"parent", bone.Parent}});
-    root["bones"] = boneArray;
+        boneArray.push_back({{"id", bone.Id}, {"name", bone.Name}, {"parent", bone.Parent}});
 
-    QJsonArray frameArray;
+    json& frameArray = root["frames"] = json::array();
     const TSkeletonFrameList& frames = actor.Skeleton().StoredFrames;
     for (int f = 0; f < frames.Count(); ++f)
-        frameArray.append(
-            QJsonObject{{"name", Text(frames.FrameAt(f)->Name)}, {"entries", frames.FrameAt(f)->PositionList.Count()}});
-    root["frames"] = frameArray;
+        frameArray.push_back({{"name", frames.FrameAt(f)->Name}, {"entries", frames.FrameAt(f)->PositionList.Count()}});
 
-    QJsonArray meshArray;
+    json& meshArray = root["meshObjects"] = json::array();
     for (int m = 0; m < actor.MeshObjects().Count(); ++m) {
         TMeshObject& mesh = actor.MeshObjects()[m];
-        QJsonArray groups;
+        json groups = json::array();
         for (int g = 0; g < mesh.FaceGroupList.Count(); ++g)
-            groups.append(QJsonObject{{"material", Text(mesh.FaceGroupList[g].GroupMaterialName)},
-                                      {"triangles", mesh.FaceGroupList[g].CountTriangles()}});
-        meshArray.append(QJsonObject{{"vertices", mesh.VertexPositions.Count()},
-                                     {"texCoords", mesh.TextureCoords.Count()},
-                                     {"influencesPerVertex", InfluencesPerVertex(mesh)},
-                                     {"groups", groups}});
+            groups.push_back({{"material", mesh.FaceGroupList[g].GroupMaterialName},
+                              {"triangles", mesh.FaceGroupList[g].CountTriangles()}});
+        meshArray.push_back({{"vertices", mesh.VertexPositions.Count()},
+                             {"texCoords", mesh.TextureCoords.Count()},
+                             {"influencesPerVertex", InfluencesPerVertex(mesh)},
+                             {"groups", groups}});
     }
-    root["meshObjects"] = meshArray;
 
-    QJsonArray materials;
-    for (int m = 0; m < library.Materials.Count(); ++m) materials.append(Text(library.Materials[m].Name()));
-    root["materials"] = materials;
+    json& materials = root["materials"] = json::array();
+    for (int m = 0; m < library.Materials.Count(); ++m) materials.push_back(library.Materials[m].Name());
 
-    QJsonArray animations;
+    json& animations = root["animations"] = json::array();
     for (int a = 0; a < actor.Animations().Count(); ++a) {
         const TActorAnimation& animation = actor.Animations().Item(a);
-        animations.append(QJsonObject{
-            {"name", Text(animation.Name)}, {"start", animation.StartFrame()}, {"end", animation.EndFrame()}});
+        animations.push_back(
+            {{"name", animation.Name}, {"start", animation.StartFrame()}, {"end", animation.EndFrame()}});
     }
-    root["animations"] = animations;
 
-    if (error) root["error"] = QJsonObject{{"class", Text(error->ClassName)}, {"message", Text(error->Message)}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+    if (error) root["error"] = {{"class", error->ClassName}, {"message", error->Message}};
+    // Keys in sorted order, four spaces a level; names that are not UTF-8 show U+FFFD.
+    return root.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace kzmv

@@ -29,8 +29,8 @@ std::string_view RequestedQtPlatform() {
 // Qt keeps references to argc and argv for the application's lifetime. The windows are X11
 // windows (their class and messages are X11's), so Qt draws through X11 even where it would
 // choose another platform by itself, as in a Wayland session; QT_QPA_PLATFORM still decides.
-struct TApplication::QtState {
-    explicit QtState(const std::string& title)
+struct TApplication::NativeState {
+    explicit NativeState(const std::string& title)
         : argument(title),
           argv{argument.data(), platformOption.data(), platformName.data(), nullptr},
           argc(RequestedQtPlatform().empty() ? 3 : 1),
@@ -52,7 +52,7 @@ std::string TApplication::WindowSystemProblem() {
 
 TApplication::TApplication(std::string title) : title_(std::move(title)) {
     Assert(instance == nullptr);
-    qt_ = std::make_unique<QtState>(title_);
+    native_ = std::make_unique<NativeState>(title_);
     // Qt took the numeric locale from the environment; our own printf and strtod stay
     // locale-free (model text). Numbers shown to the user go through the system locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -91,7 +91,7 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TApplication::Post(std::function<void()> callback) {
-    QTimer::singleShot(0, &qt_->app, [callback = std::move(callback)] { Guard(callback); });
+    QTimer::singleShot(0, &native_->app, [callback = std::move(callback)] { Guard(callback); });
 }
 
 void TApplication::Guard(const std::function<void()>& handler) noexcept {

@@ -67,6 +67,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (parent_ != nullptr && align_ != TAlign::alNone) parent_->Realign();
 }
 
+void TControl::Place(int left, int top, int width, int height) {
+    if (QWidget* widget = WidgetOf(*this)) widget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+}
+
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
 void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
@@ -125,39 +129,6 @@ void TWinControl::SetColor(TColor color) {
 
 int TWinControl::ClientWidth() const { return Width(); }
 int TWinControl::ClientHeight() const { return Height(); }
-
-void TWinControl::Realign() {
-    int left = 0, top = 0, right = ClientWidth(), bottom = ClientHeight();
-    auto place = [](TControl& child, int x, int y, int w, int h) {
-        if (QWidget* widget = WidgetOf(child)) widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
-    };
-    for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
-        for (TControl* child : children_) {
-            if (child->Align() != pass || !child->Visible()) continue;
-            const int w = child->Width(), h = child->Height();
-            switch (pass) {
-                case TAlign::alTop:
-                    place(*child, left, top, right - left, h);
-                    top += h;
-                    break;
-                case TAlign::alBottom:
-                    place(*child, left, bottom - h, right - left, h);
-                    bottom -= h;
-                    break;
-                case TAlign::alLeft:
-                    place(*child, left, top, w, bottom - top);
-                    left += w;
-                    break;
-                case TAlign::alRight:
-                    place(*child, right - w, top, w, bottom - top);
-                    right -= w;
-                    break;
-                case TAlign::alClient: place(*child, left, top, right - left, bottom - top); break;
-                case TAlign::alNone: break;
-            }
-        }
-    }
-}
 
 // ---- TPanel
 

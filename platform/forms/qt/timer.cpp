@@ -7,12 +7,12 @@
 
 namespace kzmv {
 
-struct TTimer::QtState {
+struct TTimer::NativeState {
     QTimer timer;
 };
 
-TTimer::TTimer() : qt_(std::make_unique<QtState>()) {
-    QObject::connect(&qt_->timer, &QTimer::timeout, [this] {
+TTimer::TTimer() : native_(std::make_unique<NativeState>()) {
+    QObject::connect(&native_->timer, &QTimer::timeout, [this] {
         if (OnTimer) TApplication::Guard(OnTimer);
     });
     Update();
@@ -31,8 +31,8 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::Update() {
-    qt_->timer.stop();
-    if (enabled_ && interval_ > 0) qt_->timer.start(interval_);
+    native_->timer.stop();
+    if (enabled_ && interval_ > 0) native_->timer.start(interval_);
 }
 
 }  // namespace kzmv

@@ -1,0 +1,125 @@
+#include "platform/forms/application.h"
+
+#include <clocale>
+#include <cstdio>
+
+#include "core/exceptions.h"
+#include "platform/forms/form.h"
+#include "platform/forms/win32/win32_bridge.h"
+
+// After windows.h:
+#include <commctrl.h>
+
+#include "platform/pictures/win32/win32_picture_decoders.h"
+
+namespace kzmv {
+namespace {
+TApplication* instance = nullptr;
+
+void Dispatch(MSG& message) {
+    RouteWheelToWindowUnderMouse(message);
+    RouteFormKey(message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+}  // namespace
+
+// The Win32 application keeps its state in the thread's message queue and the hidden message
+// window; there is nothing of its own to hold.
+struct TApplication::NativeState {};
+
+// Every Windows desktop shows windows.
+std::string TApplication::WindowSystemProblem() { return {}; }
+
+TApplication::TApplication(std::string title) : title_(std::move(title)) {
+    Assert(instance == nullptr);
+    native_ = std::make_unique<NativeState>();
+    // Our printf and strtod stay locale-free (model text); numbers shown to the user go
+    // through the user's locale (user_numbers).
+    std::setlocale(LC_NUMERIC, "C");
+    // The spin edit's arrows are a common control.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS;
+    InitCommonControlsEx(&controls);
+    // Pictures (image controls, textures, the banner) are read with the Windows Imaging Component.
+    RegisterWin32PictureDecoders();
+    instance = this;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    instance = nullptr;
+}
+
+TApplication& TApplication::Instance() {
+    Assert(instance != nullptr);
+    return *instance;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    TForm& adopted = *form;
+    forms_.push_back(std::move(form));
+    if (adopted.OnCreate) Guard(adopted.OnCreate);
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (main == nullptr) return;
+    main->Show();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The loop that runs the application ends on it: it goes back for that loop.
+            PostQuitMessage(int(message.wParam));
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+void TApplication::Post(std::function<void()> callback) {
+    PostCallback([callback = std::move(callback)] { Guard(callback); });
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        try {
+            if (instance != nullptr) {
+                instance->HandleException(error);
+                return;
+            }
+        } catch (...) {
+        }
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+        // Only our own exception classes are expected; anything else is still kept from the
+        // system's code, which cannot pass exceptions on.
+        try {
+            if (instance != nullptr) instance->HandleException(Exception("Unknown exception"));
+        } catch (...) {
+        }
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) {
+    if (reporter_) {
+        reporter_(title_, error.what());
+        return;
+    }
+    MessageBoxW(GetActiveWindow(), Utf8ToWide(error.what()).c_str(), Utf8ToWide(title_).c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::SetExceptionReporter(TExceptionReporter reporter) { reporter_ = std::move(reporter); }
+
+}  // namespace kzmv

@@ -1,0 +1,40 @@
+#include "platform/forms/timer.h"
+
+#include <algorithm>
+
+#include "platform/forms/application.h"
+#include "platform/forms/win32/win32_bridge.h"
+
+namespace kzmv {
+
+struct TTimer::NativeState {
+    UINT_PTR timer = 0;  // 0 while stopped
+};
+
+TTimer::TTimer() : native_(std::make_unique<NativeState>()) { Update(); }
+
+TTimer::~TTimer() {
+    if (native_->timer != 0) StopTimer(native_->timer);
+}
+
+void TTimer::SetInterval(int milliseconds) {
+    interval_ = std::max(milliseconds, 0);
+    Update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Update();
+}
+
+void TTimer::Update() {
+    if (native_->timer != 0) StopTimer(native_->timer);
+    native_->timer = 0;
+    if (enabled_ && interval_ > 0) {
+        native_->timer = StartTimer(interval_, [this] {
+            if (OnTimer) TApplication::Guard(OnTimer);
+        });
+    }
+}
+
+}  // namespace kzmv

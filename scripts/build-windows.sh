@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 and packs them with the figure's bitmaps into
+# build-windows/kzmv507-windows.zip: kzmv507.exe, kzmv507-motor.exe, smdinfo.exe and the *.bmp
+# files, needing no DLL beyond those Windows ships (checked here).
+# Installs what is missing first (scripts/install-deps.sh windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh windows
+
+build=build-windows
+# Compiler caching where the machine has ccache (a developer's machine; CI builds afresh).
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" ${KZMV_WINDOWS_CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)" ${KZMV_WINDOWS_TARGETS:-}
+
+# The DLLs a program may load: those every Windows installation has.
+system_dlls="kernel32.dll user32.dll gdi32.dll opengl32.dll comctl32.dll ole32.dll oleaut32.dll
+  windowscodecs.dll msvcrt.dll advapi32.dll shell32.dll"
+programs=("$build/figure_window/kzmv507.exe" "$build/client/kzmv507-motor.exe" "$build/tools/smdinfo/smdinfo.exe")
+for program in "${programs[@]}"; do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
+    if ! grep -qw "$dll" <<<"$system_dlls"; then
+      echo "build-windows: $program needs $dll, which Windows does not ship" >&2
+      exit 1
+    fi
+  done
+done
+
+# The zip holds the programs without their debugging information, and the bitmaps beside them.
+package="$build/package/kzmv507-windows"
+rm -rf "$build/package"
+mkdir -p "$package"
+for program in "${programs[@]}"; do
+  x86_64-w64-mingw32-strip -o "$package/$(basename "$program")" "$program"
+done
+cp data/*.bmp "$package/"
+rm -f "$build/kzmv507-windows.zip"
+(cd "$build/package" && zip -q -r ../kzmv507-windows.zip kzmv507-windows)
+echo "build-windows: $build/kzmv507-windows.zip"

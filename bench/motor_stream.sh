@@ -13,10 +13,13 @@
 #    among those, or one applied out of order, leaves a pose other than the reference.
 # 3. Another fresh program gets the same stream from the client library as fast as it can
 #    send (all read first): what the window does when commands come faster than it applies.
-# For each stream the script reports the commands per second sent, the time from the last
-# command sent to the final pose on screen, the commands per second applied (first command
-# sent to the final pose shown), the program's CPU time, and the captions (frame rates)
-# seen while the stream ran. It exits 1 when a final pose never showed.
+# 4. The yardstick: the same stream through `kzmv507-motor -` into a bare Xlib window of the
+#    figure window's class that only counts the messages (motor_stream_probe sink).
+# For each stream into the figure the script reports the commands per second sent, the time
+# from the last command sent to the final pose on screen, the commands per second applied
+# (first command sent to the final pose shown), the program's CPU time, and the captions
+# (frame rates) seen while the stream ran; for the yardstick, the commands per second the bare
+# window received. It exits 1 when a final pose never showed or a command never arrived.
 #
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
@@ -132,4 +135,21 @@ run_stream() {
 
 run_stream "kzmv507-motor -" "$motor" -
 run_stream "the client library (all read first, then sent at once)" "$probe" send /dev/stdin
+
+echo
+echo "== yardstick: $commands joint commands through kzmv507-motor - into a bare Xlib window"
+"$probe" sink "$commands" 120 >"$work/sink.txt" &
+sink_pid=$!
+start_ns=$(date +%s%N)
+"$motor" --wait 15 - >/dev/null <"$work/stream.txt"
+sent_ns=$(date +%s%N)
+if wait "$sink_pid"; then
+  received_ms=$(cat "$work/sink.txt")
+  send_ms=$(( (sent_ns - start_ns) / 1000000 ))
+  echo "sent in:                  $send_ms ms, window start-up wait included"
+  echo "received in:              $received_ms ms, first to last ($(( commands * 1000 / (received_ms > 0 ? received_ms : 1) )) commands/s)"
+else
+  echo "FAILED: the bare window received $(cat "$work/sink.txt") of $commands commands"
+  failed=1
+fi
 exit $failed

@@ -5,15 +5,21 @@
 //
 //   build/bench/assimp/bench_model_load_vs_assimp
 //
-// Assimp is used as a black box: its importer reads the text from memory, without
-// post-processing, and its scene is freed outside the timed part. Times are the thread's CPU
-// time, which other programs on a busy machine disturb less than the wall clock.
+// Assimp is used as a black box: its importer reads the text from a file written before the
+// timing (Debian's Assimp 5.2.5 does not return from reading this SMD text from memory), without
+// post-processing, and its scene is freed outside the timed part; ours reads it from memory.
+// Times are the thread's CPU time, which other programs on a busy machine disturb less than the
+// wall clock.
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <assimp/Importer.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 
@@ -34,8 +40,27 @@ double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The text in a file of its own for Assimp, removed when the benchmark ends.
+class TTextFile {
+public:
+    explicit TTextFile(const std::string& text)
+        : path_(std::filesystem::temp_directory_path() /
+                ("kzmv507-bench-" + std::to_string(getpid()) + "-" + std::to_string(text.size()) + ".smd")) {
+        std::ofstream(path_, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    ~TTextFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    std::string Path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
 void LoadAgainstAssimp(benchmark::State& state, const std::string& text) {
     RegisterModelFileFormats();
+    const TTextFile file(text);
     TActor actor;
     Assimp::Importer importer;
     double ours = 1e9, theirs = 1e9;
@@ -50,7 +75,7 @@ void LoadAgainstAssimp(benchmark::State& state, const std::string& text) {
         };
         const auto loadAssimp = [&] {
             const double start = ThreadSeconds();
-            const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, "smd");
+            const aiScene* scene = importer.ReadFile(file.Path(), 0);
             theirs = std::min(theirs, ThreadSeconds() - start);
             if (scene == nullptr || scene->mNumMeshes == 0) state.SkipWithError(importer.GetErrorString());
             state.PauseTiming();

@@ -17,21 +17,28 @@
 //       library as fast as it can; prints the milliseconds the sending took
 //   motor_stream_probe captions SECONDS
 //       prints every new caption of the window with the milliseconds since the start
+//   motor_stream_probe sink COUNT TIMEOUT_S
+//       the yardstick: a bare Xlib window of the figure window's class that only counts the
+//       motor messages it receives; once COUNT have arrived, prints the milliseconds from the
+//       first to the last. On timeout prints how many arrived and exits 1
 //
 // Exit codes: 0 done, 1 no match in time, 2 bad arguments, 3 no display, 4 no window.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "client/kzmv507_client.h"
+#include "protocol/kzmv507_protocol.h"
 
 namespace {
 
@@ -195,10 +202,49 @@ int Captions(Display* display, Window window, double seconds) {
     return 0;
 }
 
+int Sink(long long count, double timeout) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::cerr << "motor_stream_probe: no X display\n";
+        return 3;
+    }
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+    std::string instance = "motor_stream_sink", windowClass = kzmv507::FigureWindowClass;
+    XClassHint hint{instance.data(), windowClass.data()};
+    XSetClassHint(display, window, &hint);
+    XMapWindow(display, window);
+    XFlush(display);
+    const Atom messageType = XInternAtom(display, kzmv507::WindowMessageAtom, False);
+    long long received = 0;
+    Clock::time_point first, last;
+    const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+    while (received < count && Clock::now() < end) {
+        if (XPending(display) == 0) {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, 100);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == messageType &&
+            event.xclient.format == kzmv507::WindowMessageFormat) {
+            last = Clock::now();
+            if (received++ == 0) first = last;
+        }
+    }
+    XCloseDisplay(display);
+    if (received < count) {
+        std::cout << received << "\n";
+        return 1;
+    }
+    std::cout << std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count() << "\n";
+    return 0;
+}
+
 int BadArguments() {
     std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | still OUT.ppm"
                  " | await REF.ppm SINCE_NS TIMEOUT_S"
-                 " | send FILE | captions SECONDS\n";
+                 " | send FILE | captions SECONDS | sink COUNT TIMEOUT_S\n";
     return 2;
 }
 
@@ -210,8 +256,16 @@ int main(int argc, char** argv) {
     const std::string& mode = args[0];
     const bool valid = (mode == "reference" && args.size() >= 4 && args.size() % 2 == 0) ||
                        (mode == "still" && args.size() == 2) || (mode == "await" && args.size() == 4) ||
-                       (mode == "send" && args.size() == 2) || (mode == "captions" && args.size() == 2);
+                       (mode == "send" && args.size() == 2) || (mode == "captions" && args.size() == 2) ||
+                       (mode == "sink" && args.size() == 3);
     if (!valid) return BadArguments();
+    if (mode == "sink") {
+        try {
+            return Sink(std::stoll(args[1]), std::stod(args[2]));
+        } catch (const std::logic_error&) {  // a number that std::sto* cannot read
+            return BadArguments();
+        }
+    }
 
     kzmv507::FigureClient client;
     Display* display = XOpenDisplay(nullptr);

@@ -6,12 +6,29 @@
 #include "core/exceptions.h"
 #include "forms_test_support.h"
 #include "platform/forms/user_numbers.h"
+#ifdef _WIN32
+#include "platform/win32/win32_api.h"
+#endif
 
 namespace {
 #ifdef _WIN32
-// Windows (Wine) takes the user's locale from the environment the process starts with: the
-// test is registered with LC_ALL set (tests/windows_desktop/CMakeLists.txt).
-const int kGermanUser = 0;
+// The user's decimal separator set to a comma for this program's run, as the Control Panel
+// sets it (a German user's), and put back when the program ends. Wine would also take a German
+// locale from LC_ALL, but only once it has rewritten the prefix's settings for it, which a
+// program started meanwhile does not wait for.
+struct TCommaSeparatorForThisRun {
+    TCommaSeparatorForThisRun() {
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before, 8);
+        set = SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",") != 0;
+    }
+    ~TCommaSeparatorForThisRun() {
+        if (set) SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before);
+    }
+    wchar_t before[8] = L".";
+    bool set = false;
+};
+const TCommaSeparatorForThisRun commaSeparator;
+const int kGermanUser = commaSeparator.set ? 0 : -1;
 #else
 // Set before the application exists: the window system reads the user's locale from here.
 const int kGermanUser = setenv("LC_ALL", "de_DE.UTF-8", 1);

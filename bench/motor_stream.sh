@@ -13,6 +13,7 @@
 #    among those, or one applied out of order, leaves a pose other than the reference.
 # 3. Another fresh program gets the same stream from the client library as fast as it can
 #    send (all read first): what the window does when commands come faster than it applies.
+#    One more gets it from the client library paced at 100,000 commands a second.
 # 4. The yardstick: the same stream through `kzmv507-motor -` into a bare Xlib window of the
 #    figure window's class that only counts the messages (motor_stream_probe sink).
 # For each stream into the figure the script reports the commands per second sent, the time
@@ -135,6 +136,7 @@ run_stream() {
 
 run_stream "kzmv507-motor -" "$motor" -
 run_stream "the client library (all read first, then sent at once)" "$probe" send /dev/stdin
+run_stream "the client library, paced at 100,000 commands/s" "$probe" send /dev/stdin 100000
 
 echo
 echo "== yardstick: $commands joint commands through kzmv507-motor - into a bare Xlib window"

@@ -12,9 +12,10 @@
 //       takes screenshots until one equals REF.ppm; prints the milliseconds from SINCE_NS
 //       (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to that screenshot. On timeout
 //       writes the last one beside REF as REF.last.ppm and exits 1
-//   motor_stream_probe send FILE
+//   motor_stream_probe send FILE [PER_SECOND]
 //       reads all "MOTOR SETTING" lines of FILE first, then sends them through the client
-//       library as fast as it can; prints the milliseconds the sending took
+//       library as fast as it can, or PER_SECOND commands a second (in batches of 100 on the
+//       monotonic clock); prints the milliseconds the sending took
 //   motor_stream_probe captions SECONDS
 //       prints every new caption of the window with the milliseconds since the start
 //   motor_stream_probe sink COUNT TIMEOUT_S
@@ -32,8 +33,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -173,7 +174,7 @@ int Await(Display* display, Window window, const std::string& referenceFile, lon
     return 1;
 }
 
-int Send(kzmv507::FigureClient& client, const std::string& file) {
+int Send(kzmv507::FigureClient& client, const std::string& file, double perSecond) {
     std::ifstream in(file);
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     for (std::int32_t motor = 0, setting = 0; in >> motor >> setting;) pairs.emplace_back(motor, setting);
@@ -181,8 +182,16 @@ int Send(kzmv507::FigureClient& client, const std::string& file) {
         std::cerr << "motor_stream_probe: " << file << " is not a list of MOTOR SETTING lines\n";
         return 2;
     }
+    constexpr std::size_t batch = 100;
     const auto start = Clock::now();
-    for (const auto& [motor, setting] : pairs) client.SendMotorCommand(motor, setting);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (perSecond > 0 && i % batch == 0) {
+            client.Flush();
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(double(i) / perSecond)));
+        }
+        client.SendMotorCommand(pairs[i].first, pairs[i].second);
+    }
     client.Flush();
     std::cout << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() << "\n";
     return 0;
@@ -244,7 +253,7 @@ int Sink(long long count, double timeout) {
 int BadArguments() {
     std::cerr << "usage: motor_stream_probe reference OUT.ppm MOTOR SETTING ... | still OUT.ppm"
                  " | await REF.ppm SINCE_NS TIMEOUT_S"
-                 " | send FILE | captions SECONDS | sink COUNT TIMEOUT_S\n";
+                 " | send FILE [PER_SECOND] | captions SECONDS | sink COUNT TIMEOUT_S\n";
     return 2;
 }
 
@@ -256,8 +265,8 @@ int main(int argc, char** argv) {
     const std::string& mode = args[0];
     const bool valid = (mode == "reference" && args.size() >= 4 && args.size() % 2 == 0) ||
                        (mode == "still" && args.size() == 2) || (mode == "await" && args.size() == 4) ||
-                       (mode == "send" && args.size() == 2) || (mode == "captions" && args.size() == 2) ||
-                       (mode == "sink" && args.size() == 3);
+                       (mode == "send" && (args.size() == 2 || args.size() == 3)) ||
+                       (mode == "captions" && args.size() == 2) || (mode == "sink" && args.size() == 3);
     if (!valid) return BadArguments();
     if (mode == "sink") {
         try {
@@ -294,7 +303,7 @@ int main(int argc, char** argv) {
         } else if (mode == "await") {
             result = Await(display, client.Window(), args[1], std::stoll(args[2]), std::stod(args[3]));
         } else if (mode == "send") {
-            result = Send(client, args[1]);
+            result = Send(client, args[1], args.size() == 3 ? std::stod(args[2]) : 0);
         } else {
             result = Captions(display, client.Window(), std::stod(args[1]));
         }

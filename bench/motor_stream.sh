@@ -40,20 +40,7 @@ for file in "$program" "$motor" "$probe"; do
 done
 
 work="$(mktemp -d /tmp/kzmv507-motor-stream-XXXXXX)"
-figure_pid=""
-stop_figure() {
-  if [[ -n "$figure_pid" ]]; then
-    kill "$figure_pid" 2>/dev/null || true
-    wait "$figure_pid" 2>/dev/null || true
-    figure_pid=""
-  fi
-}
-trap 'stop_figure; rm -rf "$work"' EXIT
-
-start_figure() {
-  (cd "$work" && LC_ALL=C exec "$program" 2>>"$work/figure.log") &
-  figure_pid=$!
-}
+source "$here/running_figure.sh"
 
 joint_motors=(0 1 2 3 5 6 7 8 9 10 11 12 13 14 15 19 20 21)
 # The final pose: every joint motor but the figure root's three away from the centre.
@@ -83,13 +70,6 @@ echo "reference: the final pose sent as ${#joint_motors[@]} commands to a fresh 
 start_figure
 "$probe" reference "$work/reference.ppm" "${final_pairs[@]}"
 stop_figure
-
-# CPU time the program has used so far, in milliseconds (user + system).
-cpu_ms() {
-  local ticks
-  ticks=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-  echo $(( ticks * 1000 / $(getconf CLK_TCK) ))
-}
 
 # run_stream NAME SENDER...: a fresh program gets the whole stream from SENDER, which reads
 # the stream file on its standard input.

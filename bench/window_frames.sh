@@ -28,27 +28,7 @@ for file in "$program" "$probe"; do
 done
 
 work="$(mktemp -d /tmp/kzmv507-window-frames-XXXXXX)"
-figure_pid=""
-stop_figure() {
-  if [[ -n "$figure_pid" ]]; then
-    kill "$figure_pid" 2>/dev/null || true
-    wait "$figure_pid" 2>/dev/null || true
-    figure_pid=""
-  fi
-}
-trap 'stop_figure; rm -rf "$work"' EXIT
-
-start_figure() {
-  (cd "$work" && LC_ALL=C exec "$program" 2>>"$work/figure.log") &
-  figure_pid=$!
-}
-
-# CPU time a process has used so far, in milliseconds (user + system).
-cpu_ms() {
-  local ticks
-  ticks=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
-  echo $(( ticks * 1000 / $(getconf CLK_TCK) ))
-}
+source "$here/running_figure.sh"
 
 start_figure
 "$probe" still "$work/start.ppm"

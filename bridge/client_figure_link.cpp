@@ -46,8 +46,6 @@ void TClientFigureLink::Flush() { client_.Flush(); }
 
 void TClientFigureLink::Recheck() { Search(); }
 
-std::string TClientFigureLink::Problem() const {
-    return std::string("no figure window (class ") + kzmv507::FigureWindowClass + ") on the display";
-}
+std::string TClientFigureLink::Problem() const { return kzmv507::NoFigureWindowText(); }
 
 }  // namespace kzmv

@@ -1,4 +1,5 @@
 #include "client/kzmv507_client.h"
+#include "client/kzmv507_client_shared.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -122,19 +123,7 @@ std::vector<long> LongsProperty(Display* display, Window window, Atom property, 
     return values;
 }
 
-// Counts run on past 2^32: `handled` has reached `target` when it lies less than half the
-// range beyond it.
-bool HasReached(std::uint32_t handled, std::uint32_t target) {
-    return static_cast<std::int32_t>(handled - target) >= 0;
-}
-
 }  // namespace
-
-std::string WindowIdText(unsigned long windowId) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", windowId);
-    return text;
-}
 
 struct FigureClient::Connection {
     Display* display = nullptr;
@@ -165,13 +154,6 @@ FigureClient::~FigureClient() {
     XCloseDisplay(connection_->display);
 }
 
-bool FigureClient::Connected() const { return connection_ != nullptr; }
-
-void FigureClient::Fail(ClientError error, std::string text) {
-    error_ = error;
-    errorText_ = std::move(text);
-}
-
 std::vector<FigureWindowInfo> FigureClient::FigureWindows() {
     std::vector<FigureWindowInfo> windows;
     if (!connection_) return windows;
@@ -191,24 +173,6 @@ std::vector<FigureWindowInfo> FigureClient::FigureWindows() {
         windows.push_back(std::move(info));
     }
     return windows;
-}
-
-bool FigureClient::FindWindow(std::chrono::milliseconds wait) {
-    if (!connection_) return false;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const std::vector<FigureWindowInfo> windows = FigureWindows();
-        if (!windows.empty()) {
-            window_ = windows.front().Id;
-            Fail(ClientError::Ok, {});
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    window_ = 0;
-    Fail(ClientError::NoWindow, std::string("no figure window (class ") + FigureWindowClass + ") on the display");
-    return false;
 }
 
 bool FigureClient::UseWindow(unsigned long windowId) {
@@ -325,15 +289,17 @@ bool FigureClient::WaitUntilHandled(std::uint32_t handled, std::chrono::millisec
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
-                Fail(ClientError::TimedOut, "window " + WindowIdText(window_) + " had handled " +
-                                                std::to_string(state->Handled) + " motor messages, not " +
-                                                std::to_string(handled) + ", when the time was up");
+                Fail(ClientError::TimedOut, NotHandledInTimeText(window_, state->Handled, handled));
                 return false;
             }
             pollfd waiting{ConnectionNumber(display), POLLIN, 0};
             poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
         }
     }
+}
+
+std::string NoFigureWindowText() {
+    return std::string("no figure window (class ") + FigureWindowClass + ") on the display";
 }
 
 }  // namespace kzmv507

@@ -126,4 +126,8 @@ private:
 // "0x1a00003": how window ids are written to the user.
 std::string WindowIdText(unsigned long windowId);
 
+// "no figure window (class TFormKZMV507) on the display" ("... on the desktop" on Windows): what
+// the client says when no window of the figure's class is there.
+std::string NoFigureWindowText();
+
 }  // namespace kzmv507

@@ -178,9 +178,7 @@ int ListWindows(kzmv507::FigureClient& figure) {
         std::cout << (w.ProcessId >= 0 ? "pid " + std::to_string(w.ProcessId) : std::string("pid unknown"));
         std::cout << "  \"" << w.Title << "\"\n";
     }
-    if (windows.empty())
-        return Fail(ExitNoWindow,
-                    std::string("no figure window (class ") + kzmv507::FigureWindowClass + ") on the display");
+    if (windows.empty()) return Fail(ExitNoWindow, kzmv507::NoFigureWindowText());
     return ExitDone;
 }
 

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -115,6 +116,24 @@ long long MillisecondsSince(long long sinceNs) {
     return (now - sinceNs) / 1000000;
 }
 
+// Takes screenshots until the picture has stayed the same for `stillFor` and differs from
+// `unlike` (when given); none when `timeout` passes first.
+std::optional<Picture> AwaitSettled(Display* display, Window window, const Picture* unlike, Clock::duration stillFor,
+                                    Clock::duration timeout) {
+    Picture last = Grab(display, window);
+    auto stableSince = Clock::now();
+    for (const auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+        Picture now = Grab(display, window);
+        if (now != last) {
+            last = std::move(now);
+            stableSince = Clock::now();
+        } else if ((unlike == nullptr || last != *unlike) && Clock::now() - stableSince > stillFor) {
+            return last;
+        }
+    }
+    return std::nullopt;
+}
+
 int Reference(kzmv507::FigureClient& client, Display* display, const std::string& out,
               const std::vector<std::int32_t>& pairs) {
     const Window window = client.Window();
@@ -122,33 +141,13 @@ int Reference(kzmv507::FigureClient& client, Display* display, const std::string
     const Picture start = Grab(display, window);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) client.SendMotorCommand(pairs[i], pairs[i + 1]);
     client.Flush();
-    Picture last = start;
-    auto stableSince = Clock::now();
-    for (const auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-        Picture now = Grab(display, window);
-        if (now != last) {
-            last = std::move(now);
-            stableSince = Clock::now();
-        } else if (last != start && Clock::now() - stableSince > 500ms) {
-            return WritePpm(out, last) ? 0 : 2;
-        }
-    }
+    if (const auto settled = AwaitSettled(display, window, &start, 500ms, 10s)) return WritePpm(out, *settled) ? 0 : 2;
     std::cerr << "motor_stream_probe: the reference pose did not settle\n";
     return 1;
 }
 
 int Still(Display* display, Window window, const std::string& out) {
-    Picture last = Grab(display, window);
-    auto stableSince = Clock::now();
-    for (const auto end = Clock::now() + 15s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-        Picture now = Grab(display, window);
-        if (now != last) {
-            last = std::move(now);
-            stableSince = Clock::now();
-        } else if (Clock::now() - stableSince > 1s) {
-            return WritePpm(out, last) ? 0 : 2;
-        }
-    }
+    if (const auto settled = AwaitSettled(display, window, nullptr, 1s, 15s)) return WritePpm(out, *settled) ? 0 : 2;
     std::cerr << "motor_stream_probe: the picture did not settle\n";
     return 1;
 }

@@ -3,6 +3,7 @@
 // call returns at once, as an X11 send does). The window's motor state is read by sending it
 // the message registered under the state's name (protocol/kzmv507_protocol.h).
 #include "client/kzmv507_client.h"
+#include "client/kzmv507_client_shared.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -58,19 +59,7 @@ BOOL CALLBACK CollectFigureWindow(HWND window, LPARAM found) {
 // How long a read of the state may wait for a window that does not answer.
 constexpr UINT StateReadTimeoutMs = 2000;
 
-// Counts run on past 2^32: `handled` has reached `target` when it lies less than half the
-// range beyond it.
-bool HasReached(std::uint32_t handled, std::uint32_t target) {
-    return static_cast<std::int32_t>(handled - target) >= 0;
-}
-
 }  // namespace
-
-std::string WindowIdText(unsigned long windowId) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", windowId);
-    return text;
-}
 
 // Windows has no display to open: every program of the desktop reaches the window.
 struct FigureClient::Connection {
@@ -81,13 +70,6 @@ FigureClient::FigureClient(const std::string&)
     : connection_(std::make_unique<Connection>(Connection{RegisterWindowMessageA(MotorStateProperty)})) {}
 
 FigureClient::~FigureClient() = default;
-
-bool FigureClient::Connected() const { return connection_ != nullptr; }
-
-void FigureClient::Fail(ClientError error, std::string text) {
-    error_ = error;
-    errorText_ = std::move(text);
-}
 
 std::vector<FigureWindowInfo> FigureClient::FigureWindows() {
     std::vector<HWND> found;
@@ -102,23 +84,6 @@ std::vector<FigureWindowInfo> FigureClient::FigureWindows() {
         windows.push_back(std::move(info));
     }
     return windows;
-}
-
-bool FigureClient::FindWindow(std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const std::vector<FigureWindowInfo> windows = FigureWindows();
-        if (!windows.empty()) {
-            window_ = windows.front().Id;
-            Fail(ClientError::Ok, {});
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    window_ = 0;
-    Fail(ClientError::NoWindow, std::string("no figure window (class ") + FigureWindowClass + ") on the desktop");
-    return false;
 }
 
 bool FigureClient::UseWindow(unsigned long windowId) {
@@ -205,13 +170,15 @@ bool FigureClient::WaitUntilHandled(std::uint32_t handled, std::chrono::millisec
         if (!state) return false;
         if (HasReached(state->Handled, handled)) return true;
         if (std::chrono::steady_clock::now() >= deadline) {
-            Fail(ClientError::TimedOut, "window " + WindowIdText(window_) + " had handled " +
-                                            std::to_string(state->Handled) + " motor messages, not " +
-                                            std::to_string(handled) + ", when the time was up");
+            Fail(ClientError::TimedOut, NotHandledInTimeText(window_, state->Handled, handled));
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::string NoFigureWindowText() {
+    return std::string("no figure window (class ") + FigureWindowClass + ") on the desktop";
 }
 
 }  // namespace kzmv507

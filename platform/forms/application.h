@@ -65,7 +65,10 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
+    // The window system's modal message box, titled with the application's title.
+    void ShowErrorBox(const std::string& message);
 
+    static TApplication* instance_;  // the running application, set by the window system's part
     struct NativeState;
     std::string title_;
     std::unique_ptr<NativeState> native_;  // declared before the forms: they go first

@@ -10,11 +10,4 @@ std::filesystem::path ExecutableFolder() {
     return error ? std::filesystem::path() : executable.parent_path();
 }
 
-void ChangeToExecutableFolder() {
-    const std::filesystem::path folder = ExecutableFolder();
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::current_path(folder, ignored);
-}
-
 }  // namespace kzmv

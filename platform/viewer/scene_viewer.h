@@ -38,6 +38,13 @@ public:
     // Every call from the window system into this viewer (painting, the mouse hooks) runs
     // through the guard when one is set, so the window can catch what the handlers throw.
     std::function<void(const std::function<void()>& handler)> EventGuard;
+    // Runs `call` (from a view) through EventGuard, or directly when none is set.
+    void RunGuarded(const std::function<void()>& call) {
+        if (EventGuard)
+            EventGuard(call);
+        else
+            call();
+    }
     // Called while the view's OpenGL context is current, just before the context goes away,
     // so that owners of graphics handles (material libraries) can release them. The viewer
     // itself releases those of every scene object.

@@ -18,11 +18,4 @@ std::filesystem::path ExecutableFolder() {
     }
 }
 
-void ChangeToExecutableFolder() {
-    const std::filesystem::path folder = ExecutableFolder();
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::current_path(folder, ignored);
-}
-
 }  // namespace kzmv

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(FigureWindowLook, ShowsTheFigureOnBlueWithBannerAndPanels) {
-    EXPECT_TRUE(shot_.SavePng(ArtefactPath("start.png")));
+    EXPECT_TRUE(SavePng(shot_, ArtefactPath("start.png")));
 
     // The view's corners away from the banner are the background.
     struct Point {

@@ -18,30 +18,12 @@ namespace kzmv::e2e {
 namespace {
 
 constexpr int ViewWidth = 416, ViewHeight = 404;
-// Below the banner (y 2..130), everything that is not blue is the figure.
-constexpr int BelowBanner = 132;
 // The head, the face on its front and the banner over it.
 constexpr int HeadBottom = 150;
 
 using TCommands = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-struct TCentroid {
-    int pixels = 0;
-    double x = 0, y = 0;
-};
-
-TCentroid FigureBelowBanner(const TScreenshot& shot) {
-    TCentroid c;
-    for (int y = BelowBanner; y < ViewHeight; ++y)
-        for (int x = 0; x < ViewWidth; ++x)
-            if (!IsBackgroundBlue(shot.At(x, y))) {
-                ++c.pixels;
-                c.x += x;
-                c.y += y;
-            }
-    if (c.pixels > 0) c.x /= c.pixels, c.y /= c.pixels;
-    return c;
-}
+TCentroid FigureBelowBanner(const TScreenshot& shot) { return e2e::FigureBelowBanner(shot, ViewWidth, ViewHeight); }
 
 class FigureWindowMotors : public ::testing::Test {
 protected:
@@ -75,7 +57,7 @@ TEST_F(FigureWindowMotors, PositionMotorShiftsTheFigureRight) {
 
     // Setting 137 puts the figure at x = 2 * (137 - 127) = 20: about 126 pixels to the right.
     const TScreenshot shifted = SendAndAwaitChange({{16, 137}}, start_);
-    shifted.SavePng(ArtefactPath("motor16_137.png"));
+    SavePng(shifted, ArtefactPath("motor16_137.png"));
     const TCentroid after = FigureBelowBanner(shifted);
     EXPECT_NEAR(after.x - before.x, 126, 15);
     EXPECT_NEAR(after.y, before.y, 3);
@@ -104,7 +86,7 @@ TEST_F(FigureWindowMotors, FaceMotorsChangeTheFace) {
         EXPECT_EQ(CountDifferences(before, after, 0, HeadBottom, ViewWidth, ViewHeight), 0) << "below the head";
         before = after;
     }
-    before.SavePng(ArtefactPath("face_1_5.png"));
+    SavePng(before, ArtefactPath("face_1_5.png"));
     // Setting 127 on both gives back pictures 5 and 1, the start-up face.
     EXPECT_TRUE(SendAndAwait({{24, 127}, {25, 127}}, start_));
 }
@@ -121,7 +103,7 @@ TEST_F(FigureWindowMotors, ArmMotorsMoveTheRightArm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TScreenshot after = SendAndAwaitChange({{c.motor, c.setting}}, before);
-        after.SavePng(ArtefactPath(std::string("arm_motor") + std::to_string(c.motor) + ".png"));
+        SavePng(after, ArtefactPath(std::string("arm_motor") + std::to_string(c.motor) + ".png"));
         // Every changed pixel lies on the picture's left half, the right arm's side; none on
         // the left arm's side. The shoulder root's skin reaches across the neck: its shading
         // changes a level there, up to x = 233.
@@ -152,7 +134,7 @@ TEST_F(FigureWindowMotors, SurvivesOutOfRangeSettings) {
 
     // An upper body turned far past the range, a lower arm turned many times over.
     const TScreenshot bent = SendAndAwaitChange({{3, 100000}, {0, -70000}}, start_);
-    bent.SavePng(ArtefactPath("out_of_range.png"));
+    SavePng(bent, ArtefactPath("out_of_range.png"));
     EXPECT_TRUE(figure_.StillRunning());
     EXPECT_EQ(figure_.OtherShownWindows(), 0) << "a message box appeared";
 

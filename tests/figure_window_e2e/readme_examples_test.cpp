@@ -162,7 +162,7 @@ TEST_F(ReadmeExamples, ArmDownHeadTurned) {
     ASSERT_EQ(Run("arm down, head turned"), 0);
     ASSERT_TRUE(Handled(2));
     const TScreenshot after = Settled();
-    after.SavePng(ArtefactPath("readme_arm_down_head_turned.png"));
+    SavePng(after, ArtefactPath("readme_arm_down_head_turned.png"));
     EXPECT_LT(FigurePixels(after, armOut), 60) << "the arm no longer stands out";
     EXPECT_GT(FigurePixels(after, besideTheBody), besideBefore + 100) << "it hangs beside the body";
     // Looking to its right, the face moves to the viewer's left.
@@ -205,8 +205,8 @@ TEST_F(ReadmeExamples, WaveSwingsTheForearmUpAndOutAndRests) {
     const TScreenshot up = pose({{2, 191}, {0, 255}}, 2);
     const TScreenshot out = pose({{0, 170}}, 3);
     const TScreenshot rest = pose({{0, 127}, {2, 127}}, 5);
-    up.SavePng(ArtefactPath("readme_wave_up.png"));
-    out.SavePng(ArtefactPath("readme_wave_out.png"));
+    SavePng(up, ArtefactPath("readme_wave_up.png"));
+    SavePng(out, ArtefactPath("readme_wave_out.png"));
     // At rest the arm is straight out again (a few pixels' shading aside: -0 and 0 in the pose).
     EXPECT_LT(CountDifferences(start_, rest, 0, 0, ViewWidth, ViewHeight), 20) << "the rest is the start-up pose";
     EXPECT_GT(FigurePixels(up, aboveTheElbow), 150) << "straight up";
@@ -266,7 +266,7 @@ TEST_F(ReadmeExamples, PythonNodsTheHeadDown) {
     ASSERT_TRUE(Handled(25)) << "127 down to 31 in steps of 4";
     EXPECT_EQ(observer_.GetMotorState()->Settings[12], 31);
     const TScreenshot after = Settled();
-    after.SavePng(ArtefactPath("readme_python_nod.png"));
+    SavePng(after, ArtefactPath("readme_python_nod.png"));
     EXPECT_GT(CountDifferences(start_, after, 100, 0, 330, 150), 1000) << "the head moved";
 }
 

@@ -67,7 +67,7 @@ protected:
                 return last.Equal();
             },
             5s);
-        polled.shot.SavePng(ArtefactPath(shotName));
+        SavePng(polled.shot, ArtefactPath(shotName));
         return last;
     }
 

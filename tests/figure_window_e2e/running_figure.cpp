@@ -18,30 +18,16 @@
 
 namespace kzmv::e2e {
 
-bool TScreenshot::SavePng(const std::filesystem::path& file) const {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const TRgb c = At(x, y);
+bool SavePng(const TScreenshot& shot, const std::filesystem::path& file) {
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const TRgb c = shot.At(x, y);
             image.setPixel(x, y, qRgb(c.r, c.g, c.b));
         }
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     return image.save(QString::fromStdString(file.string()), "PNG");
-}
-
-bool IsBackgroundBlue(TRgb c) { return c.r < 16 && c.g < 16 && c.b > 240; }
-bool IsBannerYellow(TRgb c) { return c.r > 220 && c.g > 190 && c.g < 240 && c.b < 60; }
-bool IsPanelGrey(TRgb c) {
-    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
-    return low > 180 && high - low < 12;
-}
-
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) count += a.At(x, y) == b.At(x, y) ? 0 : 1;
-    return count;
 }
 
 std::filesystem::path ArtefactPath(const std::string& name) { return std::filesystem::path(KZMV_E2E_ARTEFACTS) / name; }
@@ -205,16 +191,9 @@ bool TRunningFigure::SendMotorCommands(const std::vector<std::pair<std::int32_t,
     return sent;
 }
 
-TRunningFigure::TPollResult TRunningFigure::PollShots(const std::function<bool(const TScreenshot&)>& accept,
-                                                      std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    TPollResult result;
-    for (;;) {
-        result.shot = Shot();
-        result.accepted = accept(result.shot);
-        if (result.accepted || std::chrono::steady_clock::now() >= end) return result;
-        std::this_thread::sleep_for(15ms);
-    }
+TPollResult TRunningFigure::PollShots(const std::function<bool(const TScreenshot&)>& accept,
+                                      std::chrono::milliseconds deadline) {
+    return e2e::PollShots([this] { return Shot(); }, accept, deadline, 15ms);
 }
 
 }  // namespace kzmv::e2e

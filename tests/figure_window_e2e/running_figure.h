@@ -11,35 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screenshot.h"
+
 namespace kzmv::e2e {
 
 using namespace std::chrono_literals;
 
-struct TRgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const TRgb&) const = default;
-};
-
-// The pixels of a window's client area, row by row from the top-left corner.
-struct TScreenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<TRgb> pixels;
-
-    TRgb At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    bool operator==(const TScreenshot&) const = default;
-    // Writes a PNG; false when it cannot be written.
-    bool SavePng(const std::filesystem::path& file) const;
-};
-
-// Colour classes read off the window. The view's background is pure blue, the banner's
-// name yellow, the panels a neutral light grey.
-bool IsBackgroundBlue(TRgb c);
-bool IsBannerYellow(TRgb c);
-bool IsPanelGrey(TRgb c);
-
-// Number of pixels inside [x0, x1) x [y0, y1) where the two shots differ.
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1);
+// Writes a PNG of the shot; false when it cannot be written.
+bool SavePng(const TScreenshot& shot, const std::filesystem::path& file);
 
 class TRunningFigure {
 public:
@@ -67,10 +46,6 @@ public:
 
     // Takes screenshots until `accept` holds for one or the deadline passes; the last shot
     // taken either way.
-    struct TPollResult {
-        bool accepted = false;
-        TScreenshot shot;
-    };
     TPollResult PollShots(const std::function<bool(const TScreenshot&)>& accept,
                           std::chrono::milliseconds deadline = 10s);
 

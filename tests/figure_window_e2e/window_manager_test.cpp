@@ -106,7 +106,7 @@ TEST(WindowManager, OuterSizeHoldsWithTheFrame) {
                IsPanelGrey(shot.At(viewWidth - 2, viewHeight + 2)) && IsPanelGrey(shot.At(2, height - 2));
     };
     const auto drawn = figure.PollShots(laidOut, 20s);
-    drawn.shot.SavePng(ArtefactPath("under_window_manager.png"));
+    SavePng(drawn.shot, ArtefactPath("under_window_manager.png"));
     EXPECT_TRUE(drawn.accepted) << "view " << viewWidth << " x " << viewHeight << " and its panels";
     XCloseDisplay(display);
 }

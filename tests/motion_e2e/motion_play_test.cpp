@@ -116,7 +116,7 @@ TEST(ShippedMotions, PlayVisiblyAndEndOnTheirLastKey) {
         }
         tool.join();
         EXPECT_EQ(played.ExitCode, 0) << played.Errors;
-        widest.SavePng(ArtefactPath(std::string("motion_") + c.file + ".png"));
+        SavePng(widest, ArtefactPath(std::string("motion_") + c.file + ".png"));
         EXPECT_GE(mostMoved, c.leastChanged);
         EXPECT_LT(mostElsewhere, 20);
         EXPECT_TRUE(WaitForSettings(observer, EndOf(motion))) << "the state is not the last key's";
@@ -164,8 +164,8 @@ TEST(RecordedMotion, PlaysBackToTheSameStateAndPicture) {
     ASSERT_EQ(played.ExitCode, 0) << played.Errors;
     EXPECT_TRUE(WaitForSettings(observer, recorded->Settings));
     const TScreenshot replayed = Settled(second);
-    posed.SavePng(ArtefactPath("recorded_pose.png"));
-    replayed.SavePng(ArtefactPath("recorded_pose_played_back.png"));
+    SavePng(posed, ArtefactPath("recorded_pose.png"));
+    SavePng(replayed, ArtefactPath("recorded_pose_played_back.png"));
     EXPECT_LT(Differences(posed, replayed, WholeView), 20) << "the same picture";
 }
 

@@ -22,15 +22,8 @@ namespace kzmv::e2e {
 namespace {
 
 constexpr int RightPanelWidth = 107, BottomPanelHeight = 41;
-// Below the banner (y 2..130), everything that is not blue is the figure.
-constexpr int BelowBanner = 132;
 // The head, the face on its front and the banner over it.
 constexpr int HeadBottom = 150;
-
-struct TCentroid {
-    int pixels = 0;
-    double x = 0, y = 0;
-};
 
 class FigureWindowWin32 : public ::testing::Test {
 protected:
@@ -44,16 +37,7 @@ protected:
     }
 
     TCentroid FigureBelowBanner(const TScreenshot& shot) const {
-        TCentroid c;
-        for (int y = BelowBanner; y < viewHeight_; ++y)
-            for (int x = 0; x < viewWidth_; ++x)
-                if (!IsBackgroundBlue(shot.At(x, y))) {
-                    ++c.pixels;
-                    c.x += x;
-                    c.y += y;
-                }
-        if (c.pixels > 0) c.x /= c.pixels, c.y /= c.pixels;
-        return c;
+        return e2e::FigureBelowBanner(shot, viewWidth_, viewHeight_);
     }
     // Pixels at the figure's depth for one scene unit across.
     static double PixelsPerUnit() { return 50 * 2 * 96 / 25.4 / 60.8; }

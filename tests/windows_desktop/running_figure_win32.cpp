@@ -5,20 +5,6 @@
 
 namespace kzmv::e2e {
 
-bool IsBackgroundBlue(TRgb c) { return c.r < 16 && c.g < 16 && c.b > 240; }
-bool IsBannerYellow(TRgb c) { return c.r > 220 && c.g > 190 && c.g < 240 && c.b < 60; }
-bool IsPanelGrey(TRgb c) {
-    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
-    return low > 180 && high - low < 12;
-}
-
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) count += a.At(x, y) == b.At(x, y) ? 0 : 1;
-    return count;
-}
-
 namespace {
 
 // The command line of a program: every part in quotes (the tests' arguments hold no quotes).
@@ -159,16 +145,9 @@ std::string TRunningFigure::Caption() const {
     return WideToUtf8(text);
 }
 
-TRunningFigure::TPollResult TRunningFigure::PollShots(const std::function<bool(const TScreenshot&)>& accept,
-                                                      std::chrono::milliseconds deadline) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    TPollResult result;
-    for (;;) {
-        result.shot = Shot();
-        result.accepted = accept(result.shot);
-        if (result.accepted || std::chrono::steady_clock::now() >= end) return result;
-        std::this_thread::sleep_for(50ms);
-    }
+TPollResult TRunningFigure::PollShots(const std::function<bool(const TScreenshot&)>& accept,
+                                      std::chrono::milliseconds deadline) const {
+    return e2e::PollShots([this] { return Shot(); }, accept, deadline, 50ms);
 }
 
 }  // namespace kzmv::e2e

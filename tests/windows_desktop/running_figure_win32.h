@@ -9,34 +9,11 @@
 #include <vector>
 
 #include "platform/win32/win32_api.h"
+#include "tests/support/screenshot.h"
 
 namespace kzmv::e2e {
 
 using namespace std::chrono_literals;
-
-struct TRgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const TRgb&) const = default;
-};
-
-// The pixels of a rectangle of the screen, row by row from its top-left corner.
-struct TScreenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<TRgb> pixels;
-
-    TRgb At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    bool operator==(const TScreenshot&) const = default;
-};
-
-// Colour classes read off the window: the view's pure blue background, the banner's yellow
-// name, the panels' light grey.
-bool IsBackgroundBlue(TRgb c);
-bool IsBannerYellow(TRgb c);
-bool IsPanelGrey(TRgb c);
-
-// Number of pixels inside [x0, x1) x [y0, y1) where the two shots differ.
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1);
 
 // Runs a program with `arguments` (each quoted) and waits up to `wait` for it to end; its exit
 // code, or -1 when it could not start or did not end. Its standard output goes to `output`,
@@ -65,10 +42,6 @@ public:
 
     // Takes screenshots until `accept` holds for one or the deadline passes; the last shot
     // taken either way.
-    struct TPollResult {
-        bool accepted = false;
-        TScreenshot shot;
-    };
     TPollResult PollShots(const std::function<bool(const TScreenshot&)>& accept,
                           std::chrono::milliseconds deadline = 10s) const;
 

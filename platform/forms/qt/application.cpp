@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,7 +15,6 @@
 
 namespace kzmv {
 namespace {
-TApplication* instance = nullptr;
 
 // The platform Qt is told to use, or empty for its own choice.
 std::string_view RequestedQtPlatform() {
@@ -51,7 +49,7 @@ std::string TApplication::WindowSystemProblem() {
 }
 
 TApplication::TApplication(std::string title) : title_(std::move(title)) {
-    Assert(instance == nullptr);
+    Assert(instance_ == nullptr);
     native_ = std::make_unique<NativeState>(title_);
     // Qt took the numeric locale from the environment; our own printf and strtod stay
     // locale-free (model text). Numbers shown to the user go through the system locale.
@@ -60,23 +58,12 @@ TApplication::TApplication(std::string title) : title_(std::move(title)) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Pictures (image controls, textures, the banner) are read with Qt's decoders.
     RegisterQtPictureDecoders();
-    instance = this;
+    instance_ = this;
 }
 
 TApplication::~TApplication() {
     forms_.clear();
-    instance = nullptr;
-}
-
-TApplication& TApplication::Instance() {
-    Assert(instance != nullptr);
-    return *instance;
-}
-
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-    TForm& adopted = *form;
-    forms_.push_back(std::move(form));
-    if (adopted.OnCreate) Guard(adopted.OnCreate);
+    instance_ = nullptr;
 }
 
 void TApplication::Run() {
@@ -94,36 +81,9 @@ void TApplication::Post(std::function<void()> callback) {
     QTimer::singleShot(0, &native_->app, [callback = std::move(callback)] { Guard(callback); });
 }
 
-void TApplication::Guard(const std::function<void()>& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        try {
-            if (instance != nullptr) {
-                instance->HandleException(error);
-                return;
-            }
-        } catch (...) {
-        }
-        std::fprintf(stderr, "%s\n", error.what());
-    } catch (...) {
-        // Only our own exception classes are expected; anything else is still kept from Qt.
-        try {
-            if (instance != nullptr) instance->HandleException(Exception("Unknown exception"));
-        } catch (...) {
-        }
-    }
-}
-
-void TApplication::HandleException(const std::exception& error) {
-    if (reporter_) {
-        reporter_(title_, error.what());
-        return;
-    }
+void TApplication::ShowErrorBox(const std::string& message) {
     QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(title_),
-                          QString::fromUtf8(error.what()));
+                          QString::fromStdString(message));
 }
-
-void TApplication::SetExceptionReporter(TExceptionReporter reporter) { reporter_ = std::move(reporter); }
 
 }  // namespace kzmv

@@ -54,14 +54,6 @@ TKeyCode KeyCodeOf(int qtKey) {
     }
 }
 
-TShiftState ShiftOf(Qt::KeyboardModifiers keys) {
-    TShiftState shift;
-    if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
-    if (keys & Qt::AltModifier) shift.Include(TShiftFlag::ssAlt);
-    if (keys & Qt::ControlModifier) shift.Include(TShiftFlag::ssCtrl);
-    return shift;
-}
-
 }  // namespace
 
 struct TForm::NativeState {
@@ -97,7 +89,7 @@ TForm::TForm(std::string windowClassName)
     widget.onKeyPress = [this](QKeyEvent& event) {
         if (!OnKeyDown) return;
         const TKeyCode key = KeyCodeOf(event.key());
-        const TShiftState shift = ShiftOf(event.modifiers());
+        const TShiftState shift = ShiftStateOf(event.modifiers());
         TApplication::Guard([&] { OnKeyDown(key, shift); });
     };
     // The native window exists from here on, so the class is in place before it is mapped and
@@ -159,21 +151,5 @@ int TForm::Height() const { return FormWidget(*this).frameGeometry().height(); }
 void TForm::Show() { FormWidget(*this).show(); }
 void TForm::Close() { FormWidget(*this).close(); }
 bool TForm::Showing() const { return FormWidget(*this).isVisible(); }
-
-void TForm::SetMessageHandler(int messageNumber, TMessageHandler handler) {
-    if (handler) {
-        messageHandlers_[messageNumber] = std::move(handler);
-    } else {
-        messageHandlers_.erase(messageNumber);
-    }
-}
-
-void TForm::DispatchMessage(int messageNumber, std::int32_t param1, std::int32_t param2) {
-    const auto found = messageHandlers_.find(messageNumber);
-    if (found == messageHandlers_.end()) return;
-    // A copy: the handler may replace itself.
-    const TMessageHandler handler = found->second;
-    TApplication::Guard([&] { handler(param1, param2); });
-}
 
 }  // namespace kzmv

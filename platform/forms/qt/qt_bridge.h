@@ -4,9 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/forms/form_types.h"
 
+class QSinglePointEvent;
 class QWindow;
 
 namespace kzmv {
@@ -34,6 +36,12 @@ protected:
 };
 
 QWidget* WidgetOf(const TControl& control);
+
+// The shift state of a key or pointer event: the modifier keys, and the mouse buttons held.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons = Qt::NoButton);
+TShiftState ShiftStateOf(const QSinglePointEvent& event);
+// The left, right or middle button; none for any other.
+std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button);
 QColor ToQColor(TColor color);
 
 // Puts a widget made elsewhere (the OpenGL viewer) into the host, filling it. The host's

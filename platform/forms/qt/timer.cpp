@@ -1,7 +1,6 @@
 #include "platform/forms/timer.h"
 
 #include <QTimer>
-#include <algorithm>
 
 #include "platform/forms/application.h"
 
@@ -19,16 +18,6 @@ TTimer::TTimer() : native_(std::make_unique<NativeState>()) {
 }
 
 TTimer::~TTimer() = default;
-
-void TTimer::SetInterval(int milliseconds) {
-    interval_ = std::max(milliseconds, 0);
-    Update();
-}
-
-void TTimer::SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    Update();
-}
 
 void TTimer::Update() {
     native_->timer.stop();

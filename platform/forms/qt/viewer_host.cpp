@@ -4,26 +4,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
-#include <optional>
 
 #include "platform/forms/application.h"
 #include "platform/forms/qt/qt_bridge.h"
 
 namespace kzmv {
 namespace {
-
-TShiftState ShiftOf(const QSinglePointEvent& event) {
-    TShiftState shift;
-    const Qt::KeyboardModifiers keys = event.modifiers();
-    if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
-    if (keys & Qt::AltModifier) shift.Include(TShiftFlag::ssAlt);
-    if (keys & Qt::ControlModifier) shift.Include(TShiftFlag::ssCtrl);
-    const Qt::MouseButtons buttons = event.buttons();
-    if (buttons & Qt::LeftButton) shift.Include(TShiftFlag::ssLeft);
-    if (buttons & Qt::RightButton) shift.Include(TShiftFlag::ssRight);
-    if (buttons & Qt::MiddleButton) shift.Include(TShiftFlag::ssMiddle);
-    return shift;
-}
 
 // Watches the host and the view embedded in it and hands their mouse input to the host; keys
 // pressed while a native window of the view has the focus go to the form, as they would from
@@ -46,10 +32,10 @@ protected:
         const auto& mouse = static_cast<const QMouseEvent&>(*event);
         QWidget* hostWidget = WidgetOf(host_);
         const QPoint at = hostWidget->mapFromGlobal(mouse.globalPosition().toPoint());
-        const TShiftState shift = ShiftOf(mouse);
+        const TShiftState shift = ShiftStateOf(mouse);
         if (type == QEvent::MouseMove) {
             if (host_.OnMouseMove) TApplication::Guard([&] { host_.OnMouseMove(shift, at.x(), at.y()); });
-        } else if (const auto button = ButtonOf(mouse.button())) {
+        } else if (const auto button = MouseButtonOf(mouse.button())) {
             if (host_.OnMouseDown) TApplication::Guard([&] { host_.OnMouseDown(*button, shift, at.x(), at.y()); });
         }
         // The embedded widget does not pass the event on to the host, which would report it twice.
@@ -63,20 +49,12 @@ private:
         const int delta = wheel.angleDelta().y();
         if (delta != 0 && host_.OnMouseWheel) {
             const QPoint at = hostWidget->mapFromGlobal(wheel.globalPosition().toPoint());
-            const TShiftState shift = ShiftOf(wheel);
+            const TShiftState shift = ShiftStateOf(wheel);
             TApplication::Guard([&] { host_.OnMouseWheel(shift, delta, at.x(), at.y()); });
         }
         return watched != hostWidget;
     }
 
-    static std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
-        switch (button) {
-            case Qt::LeftButton: return TMouseButton::mbLeft;
-            case Qt::RightButton: return TMouseButton::mbRight;
-            case Qt::MiddleButton: return TMouseButton::mbMiddle;
-            default: return std::nullopt;
-        }
-    }
     TViewerHost& host_;
 };
 

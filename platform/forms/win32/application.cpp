@@ -1,7 +1,6 @@
 #include "platform/forms/application.h"
 
 #include <clocale>
-#include <cstdio>
 
 #include "core/exceptions.h"
 #include "platform/forms/form.h"
@@ -14,7 +13,6 @@
 
 namespace kzmv {
 namespace {
-TApplication* instance = nullptr;
 
 void Dispatch(MSG& message) {
     RouteWheelToWindowUnderMouse(message);
@@ -33,7 +31,7 @@ struct TApplication::NativeState {};
 std::string TApplication::WindowSystemProblem() { return {}; }
 
 TApplication::TApplication(std::string title) : title_(std::move(title)) {
-    Assert(instance == nullptr);
+    Assert(instance_ == nullptr);
     native_ = std::make_unique<NativeState>();
     // Our printf and strtod stay locale-free (model text); numbers shown to the user go
     // through the user's locale (user_numbers).
@@ -45,23 +43,12 @@ TApplication::TApplication(std::string title) : title_(std::move(title)) {
     InitCommonControlsEx(&controls);
     // Pictures (image controls, textures, the banner) are read with the Windows Imaging Component.
     RegisterWin32PictureDecoders();
-    instance = this;
+    instance_ = this;
 }
 
 TApplication::~TApplication() {
     forms_.clear();
-    instance = nullptr;
-}
-
-TApplication& TApplication::Instance() {
-    Assert(instance != nullptr);
-    return *instance;
-}
-
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-    TForm& adopted = *form;
-    forms_.push_back(std::move(form));
-    if (adopted.OnCreate) Guard(adopted.OnCreate);
+    instance_ = nullptr;
 }
 
 void TApplication::Run() {
@@ -90,36 +77,8 @@ void TApplication::Post(std::function<void()> callback) {
     PostCallback([callback = std::move(callback)] { Guard(callback); });
 }
 
-void TApplication::Guard(const std::function<void()>& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        try {
-            if (instance != nullptr) {
-                instance->HandleException(error);
-                return;
-            }
-        } catch (...) {
-        }
-        std::fprintf(stderr, "%s\n", error.what());
-    } catch (...) {
-        // Only our own exception classes are expected; anything else is still kept from the
-        // system's code, which cannot pass exceptions on.
-        try {
-            if (instance != nullptr) instance->HandleException(Exception("Unknown exception"));
-        } catch (...) {
-        }
-    }
+void TApplication::ShowErrorBox(const std::string& message) {
+    MessageBoxW(GetActiveWindow(), Utf8ToWide(message).c_str(), Utf8ToWide(title_).c_str(), MB_OK | MB_ICONERROR);
 }
-
-void TApplication::HandleException(const std::exception& error) {
-    if (reporter_) {
-        reporter_(title_, error.what());
-        return;
-    }
-    MessageBoxW(GetActiveWindow(), Utf8ToWide(error.what()).c_str(), Utf8ToWide(title_).c_str(), MB_OK | MB_ICONERROR);
-}
-
-void TApplication::SetExceptionReporter(TExceptionReporter reporter) { reporter_ = std::move(reporter); }
 
 }  // namespace kzmv

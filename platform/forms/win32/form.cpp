@@ -112,20 +112,4 @@ void TForm::PublishIntegers(const std::string& name, std::span<const std::int32_
     if (message != 0) native_->published[message].assign(values.begin(), values.end());
 }
 
-void TForm::SetMessageHandler(int messageNumber, TMessageHandler handler) {
-    if (handler) {
-        messageHandlers_[messageNumber] = std::move(handler);
-    } else {
-        messageHandlers_.erase(messageNumber);
-    }
-}
-
-void TForm::DispatchMessage(int messageNumber, std::int32_t param1, std::int32_t param2) {
-    const auto found = messageHandlers_.find(messageNumber);
-    if (found == messageHandlers_.end()) return;
-    // A copy: the handler may replace itself.
-    const TMessageHandler handler = found->second;
-    TApplication::Guard([&] { handler(param1, param2); });
-}
-
 }  // namespace kzmv

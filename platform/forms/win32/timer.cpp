@@ -1,7 +1,5 @@
 #include "platform/forms/timer.h"
 
-#include <algorithm>
-
 #include "platform/forms/application.h"
 #include "platform/forms/win32/win32_bridge.h"
 
@@ -15,16 +13,6 @@ TTimer::TTimer() : native_(std::make_unique<NativeState>()) { Update(); }
 
 TTimer::~TTimer() {
     if (native_->timer != 0) StopTimer(native_->timer);
-}
-
-void TTimer::SetInterval(int milliseconds) {
-    interval_ = std::max(milliseconds, 0);
-    Update();
-}
-
-void TTimer::SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    Update();
 }
 
 void TTimer::Update() {

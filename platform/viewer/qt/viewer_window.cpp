@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
+#include "platform/forms/qt/qt_bridge.h"
 #include "platform/viewer/scene_viewer.h"
 #include "platform/viewer/viewer_view.h"
 
@@ -74,16 +76,11 @@ protected:
     void exposeEvent(QExposeEvent*) override { Paint(); }
 
     void mousePressEvent(QMouseEvent* event) override {
-        TMouseButton button;
-        switch (event->button()) {
-            case Qt::LeftButton: button = TMouseButton::mbLeft; break;
-            case Qt::RightButton: button = TMouseButton::mbRight; break;
-            case Qt::MiddleButton: button = TMouseButton::mbMiddle; break;
-            default: return;  // extra buttons have no meaning here
-        }
+        const std::optional<TMouseButton> button = MouseButtonOf(event->button());
+        if (!button) return;
         const TShiftState shift = ShiftStateOf(*event);
         const QPoint at = event->position().toPoint();
-        Dispatch([this, button, shift, at] {
+        Dispatch([this, button = *button, shift, at] {
             if (viewer_->OnMouseDown) viewer_->OnMouseDown(button, shift, at.x(), at.y());
         });
     }
@@ -97,19 +94,6 @@ protected:
     }
 
 private:
-    static TShiftState ShiftStateOf(const QMouseEvent& event) {
-        TShiftState shift;
-        const Qt::KeyboardModifiers keys = event.modifiers();
-        const Qt::MouseButtons buttons = event.buttons();
-        if (keys & Qt::ShiftModifier) shift.Include(TShiftFlag::ssShift);
-        if (keys & Qt::AltModifier) shift.Include(TShiftFlag::ssAlt);
-        if (keys & Qt::ControlModifier) shift.Include(TShiftFlag::ssCtrl);
-        if (buttons & Qt::LeftButton) shift.Include(TShiftFlag::ssLeft);
-        if (buttons & Qt::RightButton) shift.Include(TShiftFlag::ssRight);
-        if (buttons & Qt::MiddleButton) shift.Include(TShiftFlag::ssMiddle);
-        return shift;
-    }
-
     QSize PixelSize() const { return size() * devicePixelRatio(); }
 
     // Draws a frame straight into the window's back buffer and shows it.
@@ -139,13 +123,8 @@ private:
     }
 
     // Runs a call into the viewer through its guard, if the viewer is still there.
-    template <class Call>
-    void Dispatch(const Call& call) {
-        if (viewer_ == nullptr) return;
-        if (viewer_->EventGuard)
-            viewer_->EventGuard(call);
-        else
-            call();
+    void Dispatch(const std::function<void()>& call) {
+        if (viewer_ != nullptr) viewer_->RunGuarded(call);
     }
 
     TSceneViewer* viewer_;

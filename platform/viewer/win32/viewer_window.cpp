@@ -106,13 +106,8 @@ public:
 
 private:
     // Runs a call into the viewer through its guard, if the viewer is still there.
-    template <class Call>
-    void Dispatch(const Call& call) {
-        if (viewer_ == nullptr) return;
-        if (viewer_->EventGuard)
-            viewer_->EventGuard(call);
-        else
-            call();
+    void Dispatch(const std::function<void()>& call) {
+        if (viewer_ != nullptr) viewer_->RunGuarded(call);
     }
 
     // The context is made at the first paint, as the view is about to be seen.

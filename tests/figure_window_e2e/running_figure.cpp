@@ -117,14 +117,16 @@ TRunningFigure::TRunningFigure(const std::filesystem::path& executable, std::chr
         return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     };
     // The toolkit may replace the window it made first (class and all) before it maps one,
-    // so the search runs again until a found window shows a drawn view: its bottom-left
-    // corner blue.
+    // so the search runs again until a found window shows its view and panels drawn: the view's
+    // bottom-left corner blue, the right panel and the bottom strip grey. The view is a window
+    // of its own, drawn apart from the panels: either may show first.
     bool found = false;
     for (;;) {
         if (x_->client.FindWindow(std::max(remaining(), std::chrono::milliseconds(0)))) {
             found = true;
             const TScreenshot shot = Grab(x_->display, x_->client.Window());
-            if (shot.width > 10 && shot.height > 60 && IsBackgroundBlue(shot.At(5, shot.height - 50))) {
+            if (shot.width > 10 && shot.height > 60 && IsBackgroundBlue(shot.At(5, shot.height - 50)) &&
+                IsPanelGrey(shot.At(shot.width - 5, shot.height / 2)) && IsPanelGrey(shot.At(5, shot.height - 5))) {
                 window_ = x_->client.Window();
                 return;
             }

@@ -95,7 +95,7 @@ struct TPoseColumns {
     float m00, m01, m02, m10, m11, m12, m20, m21, m22, m30, m31, m32;
 };
 
-// The scalar formulas, for the vertices after the last whole register.
+// The scalar formulas, for runs shorter than the narrowest register.
 template <bool Normalize>
 inline void TransformOne(const TPoseColumns& m, const TBindSpaceColumns& bind, int i, TXyz& position, TXyz& normal) {
     const float x = bind.x[i], y = bind.y[i], z = bind.z[i];
@@ -117,20 +117,31 @@ inline void TransformOne(const TPoseColumns& m, const TBindSpaceColumns& bind, i
     normal = {direction.x * scale, direction.y * scale, direction.z * scale};
 }
 
+// A run of `count` vertices: whole registers of W, then the last W vertices of the run once more
+// as one register ending at its end (the vertices it repeats get the same values again), so no
+// vertex of a run of W or more takes the scalar path. A shorter run goes to half the width; only
+// runs of fewer than 4 vertices take the scalar formulas.
 template <int W, bool Normalize>
 inline void TransformRunOf(const TMat44& pose, const TBindSpaceColumns& bind, int first, int count, TXyz* positions,
                            TXyz* normals) {
-    const TPoseColumns m{pose.m[0][0], pose.m[0][1], pose.m[0][2], pose.m[1][0], pose.m[1][1], pose.m[1][2],
-                         pose.m[2][0], pose.m[2][1], pose.m[2][2], pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+    if (count < W) {
+        if constexpr (W > 4) {
+            TransformRunOf<W / 2, Normalize>(pose, bind, first, count, positions, normals);
+        } else {
+            const TPoseColumns m{pose.m[0][0], pose.m[0][1], pose.m[0][2], pose.m[1][0], pose.m[1][1], pose.m[1][2],
+                                 pose.m[2][0], pose.m[2][1], pose.m[2][2], pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+            for (int k = 0; k < count; ++k) TransformOne<Normalize>(m, bind, first + k, positions[k], normals[k]);
+        }
+        return;
+    }
     using V = TLanes<W>;
-    const V m00 = Splat<W>(m.m00), m01 = Splat<W>(m.m01), m02 = Splat<W>(m.m02);
-    const V m10 = Splat<W>(m.m10), m11 = Splat<W>(m.m11), m12 = Splat<W>(m.m12);
-    const V m20 = Splat<W>(m.m20), m21 = Splat<W>(m.m21), m22 = Splat<W>(m.m22);
-    const V m30 = Splat<W>(m.m30), m31 = Splat<W>(m.m31), m32 = Splat<W>(m.m32);
+    const V m00 = Splat<W>(pose.m[0][0]), m01 = Splat<W>(pose.m[0][1]), m02 = Splat<W>(pose.m[0][2]);
+    const V m10 = Splat<W>(pose.m[1][0]), m11 = Splat<W>(pose.m[1][1]), m12 = Splat<W>(pose.m[1][2]);
+    const V m20 = Splat<W>(pose.m[2][0]), m21 = Splat<W>(pose.m[2][1]), m22 = Splat<W>(pose.m[2][2]);
+    const V m30 = Splat<W>(pose.m[3][0]), m31 = Splat<W>(pose.m[3][1]), m32 = Splat<W>(pose.m[3][2]);
     float* const positionOut = &positions->x;
     float* const normalOut = &normals->x;
-    int k = 0;
-    for (; k + W <= count; k += W) {
+    const auto transformBlock = [&](int k) {
         const int i = first + k;
         const V x = Load<W>(bind.x + i), y = Load<W>(bind.y + i), z = Load<W>(bind.z + i);
         StoreTriples<W>(positionOut + 3 * k, x * m00 + y * m10 + z * m20 + m30, x * m01 + y * m11 + z * m21 + m31,
@@ -139,16 +150,18 @@ inline void TransformRunOf(const TMat44& pose, const TBindSpaceColumns& bind, in
         const V dx = nx * m00 + ny * m10 + nz * m20;
         const V dy = nx * m01 + ny * m11 + nz * m21;
         const V dz = nx * m02 + ny * m12 + nz * m22;
-        if (!Normalize) {
+        if constexpr (!Normalize) {
             StoreTriples<W>(normalOut + 3 * k, dx, dy, dz);
-            continue;
+        } else {
+            const V squared = dx * dx + dy * dy + dz * dz;
+            const V scale = 1.0f / SquareRoot<W>(squared);
+            const auto keep = squared == 0;
+            StoreTriples<W>(normalOut + 3 * k, keep ? dx : dx * scale, keep ? dy : dy * scale, keep ? dz : dz * scale);
         }
-        const V squared = dx * dx + dy * dy + dz * dz;
-        const V scale = 1.0f / SquareRoot<W>(squared);
-        const auto keep = squared == 0;
-        StoreTriples<W>(normalOut + 3 * k, keep ? dx : dx * scale, keep ? dy : dy * scale, keep ? dz : dz * scale);
-    }
-    for (; k < count; ++k) TransformOne<Normalize>(m, bind, first + k, positions[k], normals[k]);
+    };
+    int k = 0;
+    for (; k + W <= count; k += W) transformBlock(k);
+    if (k < count) transformBlock(count - W);
 }
 
 template <int W>

@@ -1,6 +1,9 @@
 #include "platform/pictures/qt/qt_picture_decoders.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstring>
 
@@ -12,10 +15,17 @@ namespace kzmv {
 namespace {
 
 TTextureImage DecodeBitmap(std::span<const std::byte> bytes) {
-    QImage decoded;
-    if (bytes.empty() ||
-        !decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP"))
-        throw EInvalidGraphic("Bitmap image is not valid");
+    if (bytes.empty()) throw EInvalidGraphic("Bitmap image is not valid");
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // Qt's own BMP reader and nothing else: with detection on, the first picture would load
+    // every image-format plugin installed (and the libraries they need) to ask each whether it
+    // reads BMP, a few milliseconds of every start.
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
     const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888).mirrored();  // bottom row first
     TTextureImage image;
     image.Width = rgba.width();

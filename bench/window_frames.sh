@@ -8,7 +8,8 @@
 #    its face and banner drawn). Prints each run, the minimum and the median.
 # 2. Idle frames: one program left alone for IDLE_SECONDS after a settling second; prints the
 #    frames it drew (the frame rates its caption showed, added up), its CPU time (user + system)
-#    per frame, and the X server's CPU time per frame, which the frames' copies cost there.
+#    per frame and per second (on a busy machine a missed caption skews the first, not the
+#    second), and the X server's CPU time per frame, which the frames' copies cost there.
 #
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
@@ -62,7 +63,7 @@ stop_figure
 frames=$(awk '{ for (i = 1; i <= NF; ++i) if ($(i + 1) == "FPS") sum += $i } END { printf "%d", sum }' "$work/captions.txt")
 echo "  frames drawn:        $frames ($(awk -v f="$frames" -v s="$idle_seconds" 'BEGIN { printf "%.1f", f / s }') a second)"
 if (( frames > 0 )); then
-  echo "  program's CPU:       $program_used ms ($(awk -v c="$program_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
+  echo "  program's CPU:       $program_used ms ($(awk -v c="$program_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame, $(awk -v c="$program_used" -v s="$idle_seconds" 'BEGIN { printf "%d", c / s }') ms a second)"
   if [[ -n "$x_server_pid" ]]; then
     echo "  X server's CPU:      $server_used ms ($(awk -v c="$server_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
   fi

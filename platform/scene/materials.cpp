@@ -33,8 +33,8 @@ GLuint TTexture::PrepareHandle() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, MagFilter == TMagFilter::maNearest ? GL_NEAREST : GL_LINEAR);
     // The smaller levels of power-of-two pictures (all of the figure's) are made here, the same
-    // texels llvmpipe makes: its own generation compiles shaders on first use, which took a
-    // quarter of the window's start. Other sizes leave it to the driver (OpenGL 1.4).
+    // texels llvmpipe makes: its own generation took 85 ms at its first use, a quarter of the
+    // window's start. Other sizes leave it to the driver (OpenGL 1.4).
     const bool ownLevels = mipmaps && IsPowerOfTwo(image_.Width) && IsPowerOfTwo(image_.Height);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmaps && !ownLevels ? GL_TRUE : GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -25,22 +25,14 @@
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
 
-if [[ -z "${KZMV_BENCH_DISPLAY_READY:-}" ]]; then
-  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
-
-here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../build}" && pwd)"
+source "$(dirname "$0")/running_figure.sh"
+run_on_own_display "$@"
+use_build "${1:-}"
 commands="${2:-100000}"
-program="$build/figure_window/kzmv507"
 motor="$build/client/kzmv507-motor"
-probe="$build/bench/stream/motor_stream_probe"
-for file in "$program" "$motor" "$probe"; do
-  [[ -x "$file" ]] || { echo "motor_stream.sh: $file is missing; build kzmv507, kzmv507-motor and motor_stream_probe" >&2; exit 2; }
-done
+require_built "$program" "$motor" "$probe"
 
 work="$(mktemp -d /tmp/kzmv507-motor-stream-XXXXXX)"
-source "$here/running_figure.sh"
 
 joint_motors=(0 1 2 3 5 6 7 8 9 10 11 12 13 14 15 19 20 21)
 # The final pose: every joint motor but the figure root's three away from the centre.

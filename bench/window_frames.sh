@@ -14,22 +14,14 @@
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
 
-if [[ -z "${KZMV_BENCH_DISPLAY_READY:-}" ]]; then
-  exec env KZMV_BENCH_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
-
-here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../build}" && pwd)"
+source "$(dirname "$0")/running_figure.sh"
+run_on_own_display "$@"
+use_build "${1:-}"
 runs="${2:-5}"
 idle_seconds="${3:-10}"
-program="$build/figure_window/kzmv507"
-probe="$build/bench/stream/motor_stream_probe"
-for file in "$program" "$probe"; do
-  [[ -x "$file" ]] || { echo "window_frames.sh: $file is missing; build kzmv507 and motor_stream_probe" >&2; exit 2; }
-done
+require_built "$program" "$probe"
 
 work="$(mktemp -d /tmp/kzmv507-window-frames-XXXXXX)"
-source "$here/running_figure.sh"
 
 start_figure
 "$probe" still "$work/start.ppm"

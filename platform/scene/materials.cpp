@@ -3,6 +3,8 @@
 // GL_GENERATE_MIPMAP is past 1.1: Windows' gl.h stops at 1.1.
 #include <GL/glext.h>
 
+#include <bit>
+
 #include "core/exceptions.h"
 #include "platform/scene/mipmap_levels.h"
 #include "platform/scene/render_context.h"
@@ -35,7 +37,8 @@ GLuint TTexture::PrepareHandle() {
     // The smaller levels of power-of-two pictures (all of the figure's) are made here, the same
     // texels llvmpipe makes: its own generation took 85 ms at its first use, a quarter of the
     // window's start. Other sizes leave it to the driver (OpenGL 1.4).
-    const bool ownLevels = mipmaps && IsPowerOfTwo(image_.Width) && IsPowerOfTwo(image_.Height);
+    const bool ownLevels = mipmaps && std::has_single_bit(static_cast<unsigned>(image_.Width)) &&
+                           std::has_single_bit(static_cast<unsigned>(image_.Height));
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmaps && !ownLevels ? GL_TRUE : GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.Width, image_.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,

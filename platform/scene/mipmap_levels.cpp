@@ -35,6 +35,4 @@ TTextureImage HalvedLevel(const TTextureImage& level) {
     return half;
 }
 
-bool IsPowerOfTwo(int size) { return size > 0 && (size & (size - 1)) == 0; }
-
 }  // namespace kzmv

@@ -10,7 +10,4 @@ namespace kzmv {
 // channel. On power-of-two pictures this is the chain Mesa's llvmpipe makes itself.
 TTextureImage HalvedLevel(const TTextureImage& level);
 
-// Whether a width or height of a picture is a power of two (1, 2, 4, ...).
-bool IsPowerOfTwo(int size);
-
 }  // namespace kzmv

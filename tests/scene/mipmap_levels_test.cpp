@@ -78,10 +78,5 @@ TEST(MipmapLevels, OneTexelWideOrHighPicturesHalveAlongTheOtherSide) {
     EXPECT_EQ(ChannelValues(row, 0), std::vector<int>{15});
 }
 
-TEST(MipmapLevels, PowersOfTwo) {
-    for (const int size : {1, 2, 4, 64, 128, 256, 1 << 30}) EXPECT_TRUE(IsPowerOfTwo(size)) << size;
-    for (const int size : {0, -4, 3, 6, 100, 255, 257}) EXPECT_FALSE(IsPowerOfTwo(size)) << size;
-}
-
 }  // namespace
 }  // namespace kzmv

@@ -1,10 +1,8 @@
-// Textures built by TTexture in a headless llvmpipe context (EGL, no display): every level of a
+// Textures built by TTexture in an offscreen context of the test's display: every level of a
 // power-of-two picture's chain is there, at its size, and holds the texels the driver's own
 // generation gives (GL_GENERATE_MIPMAP on a texture of our own beside it), for the figure's
-// bitmaps and for random pictures of several shapes. On another renderer only the chain's
-// completeness is checked: its own generation may round differently.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+// bitmaps and for random pictures of several shapes. Under a renderer other than llvmpipe only
+// the chain's completeness is checked: its own generation may round differently.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -15,43 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/pictures/qt/qt_picture_decoders.h"
+#include "platform/pictures/picture_files.h"
 #include "platform/scene/materials.h"
+#include "tests/support/gl_test_context.h"
 
 namespace kzmv {
 namespace {
-
-class THeadlessContext {
-public:
-    THeadlessContext() {
-        display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        if (!eglChooseConfig(display_, attributes, &config, 1, &count) || count == 0) return;
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
-        const EGLint size[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, size);
-        current_ = context_ != EGL_NO_CONTEXT && surface_ != EGL_NO_SURFACE &&
-                   eglMakeCurrent(display_, surface_, surface_, context_);
-    }
-    ~THeadlessContext() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        eglTerminate(display_);
-    }
-    bool Current() const { return current_; }
-
-private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLContext context_ = EGL_NO_CONTEXT;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    bool current_ = false;
-};
 
 // Every level of the bound texture, from level 0 down to 1 x 1.
 std::vector<TTextureImage> Levels(int width, int height) {
@@ -108,12 +75,10 @@ TTextureImage RandomPicture(int width, int height, std::mt19937& random) {
 }
 
 TEST(TextureLevels, PowerOfTwoPicturesGetTheWholeChainTheDriverWouldMake) {
-    const THeadlessContext context;
-    if (!context.Current()) GTEST_SKIP() << "no headless OpenGL (EGL surfaceless) here";
+    const testing::TGLTestContext context;
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool sameRounding = renderer.find("llvmpipe") != std::string::npos;
 
-    RegisterQtPictureDecoders();
     std::vector<std::pair<std::string, TTextureImage>> pictures;
     for (const char* name : {"bami101", "bami102", "bami103", "bami103_1", "bami103_2", "bami103_3", "bami103_4",
                              "bami103_5", "bami104", "bami105", "bami106"})

@@ -23,6 +23,7 @@
 #include "meshes/actor.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "model_files/model_formats.h"
+#include "skinned_fixtures.h"
 
 namespace kzmv {
 namespace {
@@ -98,17 +99,11 @@ TDeformed PlainDeformation(const TSkeletonMeshObject& mesh, const std::vector<TM
     const TBaseMeshObject& bind = mesh.BindSpaceMesh(0);
     TDeformed out;
     for (int i = 0; i < bind.VertexPositions.Count(); ++i) {
-        const TMat44& m = poses[std::size_t(mesh.BoneWeight(i, 0).NodeId)];
-        out.positions.push_back(TransformPoint(bind.VertexPositions[i], m));
-        const TXyz& n = bind.VertexNormals[i];
-        TXyz d{n.x * m.m[0][0] + n.y * m.m[1][0] + n.z * m.m[2][0], n.x * m.m[0][1] + n.y * m.m[1][1] + n.z * m.m[2][1],
-               n.x * m.m[0][2] + n.y * m.m[1][2] + n.z * m.m[2][2]};
-        const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (squared != 0) {
-            const float scale = 1.0f / std::sqrt(squared);
-            d = {d.x * scale, d.y * scale, d.z * scale};
-        }
-        out.normals.push_back(d);
+        TXyz position, normal;
+        testing::PlainSkinnedVertex(poses[std::size_t(mesh.BoneWeight(i, 0).NodeId)], bind.VertexPositions[i],
+                                    bind.VertexNormals[i], true, position, normal);
+        out.positions.push_back(position);
+        out.normals.push_back(normal);
     }
     return out;
 }

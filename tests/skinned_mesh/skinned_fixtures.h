@@ -2,6 +2,7 @@
 // A base mesh with a small hand-worked skeleton for the skinned mesh tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -36,6 +37,22 @@ inline void ExpectXyzNear(const TXyz& actual, const TXyz& expected, float tolera
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// One vertex through a pose with the plain formulas, one scalar operation after another: the
+// point (x, y, z) x pose, and the direction (no translation), made unit length when `normalize`
+// unless its length is zero. What every deformation path must give bit for bit.
+inline void PlainSkinnedVertex(const TMat44& m, const TXyz& bindPosition, const TXyz& bindNormal, bool normalize,
+                               TXyz& position, TXyz& normal) {
+    position = TransformPoint(bindPosition, m);
+    const TXyz& n = bindNormal;
+    normal = {n.x * m.m[0][0] + n.y * m.m[1][0] + n.z * m.m[2][0], n.x * m.m[0][1] + n.y * m.m[1][1] + n.z * m.m[2][1],
+              n.x * m.m[0][2] + n.y * m.m[1][2] + n.z * m.m[2][2]};
+    const float squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    if (normalize && squared != 0) {
+        const float scale = 1.0f / std::sqrt(squared);
+        normal = {normal.x * scale, normal.y * scale, normal.z * scale};
+    }
 }
 
 inline void ExpectXyzEq(const TXyz& actual, const TXyz& expected) {

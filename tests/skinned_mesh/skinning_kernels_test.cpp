@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "meshes/skinning_kernels.h"
+#include "skinned_fixtures.h"
 
 namespace kzmv {
 namespace {
@@ -47,20 +47,6 @@ TMat44 SomePose() {
     return m;
 }
 
-void PlainVertex(const TMat44& m, const TColumns& c, int i, bool normalize, TXyz& position, TXyz& normal) {
-    position = TransformPoint(TXyz{c.x[i], c.y[i], c.z[i]}, m);
-    const float nx = c.nx[i], ny = c.ny[i], nz = c.nz[i];
-    normal = {nx * m.m[0][0] + ny * m.m[1][0] + nz * m.m[2][0], nx * m.m[0][1] + ny * m.m[1][1] + nz * m.m[2][1],
-              nx * m.m[0][2] + ny * m.m[1][2] + nz * m.m[2][2]};
-    const float squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
-    if (normalize && squared != 0) {
-        const float scale = 1.0f / std::sqrt(squared);
-        normal = {normal.x * scale, normal.y * scale, normal.z * scale};
-    }
-}
-
-bool SameBits(const TXyz& a, const TXyz& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 TEST(SkinningKernels, EveryRunLengthAndStartGivesThePlainFormulasAndWritesOnlyTheRun) {
     const TColumns columns = RandomColumns();
     const TMat44 pose = SomePose();
@@ -69,20 +55,23 @@ TEST(SkinningKernels, EveryRunLengthAndStartGivesThePlainFormulasAndWritesOnlyTh
         for (const bool normalize : {true, false}) {
             for (int first = 0; first < 16; ++first) {
                 for (int count = 0; first + count <= kVertices && count <= 70; ++count) {
-                    SCOPED_TRACE(testing::Message() << kernel.Name << ", normalize " << normalize << ", first " << first
-                                                    << ", count " << count);
+                    SCOPED_TRACE(::testing::Message() << kernel.Name << ", normalize " << normalize << ", first "
+                                                      << first << ", count " << count);
                     // Output one vertex wider on each side than the run.
                     std::vector<TXyz> positions(std::size_t(count) + 2, sentinel),
                         normals(std::size_t(count) + 2, sentinel);
                     kernel.TransformRun(pose, columns.View(), first, count, positions.data() + 1, normals.data() + 1,
                                         normalize);
-                    ASSERT_TRUE(SameBits(positions.front(), sentinel) && SameBits(positions.back(), sentinel));
-                    ASSERT_TRUE(SameBits(normals.front(), sentinel) && SameBits(normals.back(), sentinel));
+                    ASSERT_TRUE(BitEqual(positions.front(), sentinel) && BitEqual(positions.back(), sentinel));
+                    ASSERT_TRUE(BitEqual(normals.front(), sentinel) && BitEqual(normals.back(), sentinel));
                     for (int k = 0; k < count; ++k) {
+                        const int i = first + k;
                         TXyz position, normal;
-                        PlainVertex(pose, columns, first + k, normalize, position, normal);
-                        ASSERT_TRUE(SameBits(positions[std::size_t(k) + 1], position)) << "position " << k;
-                        ASSERT_TRUE(SameBits(normals[std::size_t(k) + 1], normal)) << "normal " << k;
+                        testing::PlainSkinnedVertex(pose, {columns.x[i], columns.y[i], columns.z[i]},
+                                                    {columns.nx[i], columns.ny[i], columns.nz[i]}, normalize, position,
+                                                    normal);
+                        ASSERT_TRUE(BitEqual(positions[std::size_t(k) + 1], position)) << "position " << k;
+                        ASSERT_TRUE(BitEqual(normals[std::size_t(k) + 1], normal)) << "normal " << k;
                     }
                 }
             }

@@ -169,12 +169,13 @@ TEST(MotorToolRecord, NothingChangedWritesNoFile) {
 TEST(MotorToolRecord, AWindowWithoutStateOrAnUnwritableFileIsRefused) {
     StandInWindow figure;
     ToolResult result = RunTool("--record " + ::testing::TempDir() + "x.motion");
-    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.exitCode, 6);
     EXPECT_NE(result.err.find("publishes no motor state: there is nothing to record"), std::string::npos) << result.err;
     figure.Publish({}, 0);
     result = RunTool("--record /nonexistent/x.motion");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("cannot write /nonexistent/x.motion"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot write /nonexistent/x.motion: No such file or directory"), std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -81,9 +81,7 @@ void TBridgeSession::DropOutput(std::size_t bytes) {
 
 void TBridgeSession::EndOfInput() { inputEnded_ = true; }
 
-bool TBridgeSession::Finished() const {
-    return inputEnded_ && !Waiting() && !block_ && consumed_ == input_.size();
-}
+bool TBridgeSession::Finished() const { return inputEnded_ && !Waiting() && !block_ && consumed_ == input_.size(); }
 
 std::optional<TBridgeSession::TClock::time_point> TBridgeSession::NextDue() const {
     if (closedIdle_) return std::nullopt;

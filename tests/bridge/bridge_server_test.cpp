@@ -4,6 +4,10 @@
 // motions that play while others are served, the ends of a connection, and the bridge's stop.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -267,6 +271,44 @@ TEST(BridgeServer, ALongMotionHoldsUpNeitherOtherClientsNorTheStop) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 1s);
 }
 
+// Out of descriptors, the bridge logged "cannot take a client" ten times a second.
+TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
+    const std::string logFile = ::testing::TempDir() + "descriptors.log";
+    int portPipe[2];
+    ASSERT_EQ(pipe(portPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A bridge that can open two descriptors more than it has, served for two seconds.
+        TRecordingLink link;
+        std::ofstream log(logFile);
+        TBridgeServer server({ResolveListenAddress("127.0.0.1:0"), DefaultMostClients, {}}, link, log);
+        const std::uint16_t port = server.Address().Port();
+        const int lowestFree = dup(0);  // the number the next descriptor gets
+        close(lowestFree);
+        const rlimit limit{rlim_t(lowestFree + 2), rlim_t(lowestFree + 2)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || write(portPipe[1], &port, sizeof port) != sizeof port) _exit(1);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(2s);
+            server.Stop();
+        });
+        server.Serve();
+        stopper.join();
+        _exit(0);
+    }
+    std::uint16_t port = 0;
+    ASSERT_EQ(read(portPipe[0], &port, sizeof port), ssize_t(sizeof port));
+    std::vector<std::unique_ptr<TSocketClient>> clients;
+    for (int i = 0; i < 10; ++i) clients.push_back(std::make_unique<TSocketClient>(port));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(logFile);
+    int told = 0;
+    for (std::string line; std::getline(in, line);) told += line.find("cannot take a client") != std::string::npos;
+    EXPECT_EQ(told, 1);
+}
+
 TEST(ListenAddresses, ReadResolvedAndJudged) {
     struct Case {
         const char* text;
@@ -302,8 +344,7 @@ TEST(ListenAddresses, APortInUseIsReported) {
     TRecordingLink link;
     std::ostringstream log;
     try {
-        TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1, {}}, link,
-                             log);
+        TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1, {}}, link, log);
         ADD_FAILURE() << "no error";
     } catch (const EBridgeSocket& e) {
         EXPECT_EQ(e.Message(),

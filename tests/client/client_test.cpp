@@ -185,11 +185,13 @@ TEST(MotorTool, ExitCodesTellWhatWentWrong) {
         std::string message;  // part of the message on standard error
     };
     const Case cases[] = {
-        {"odd number of values", "2", 2, "kzmv507-motor: expected pairs of MOTOR SETTING, or '-'\n"
-                                         "Try 'kzmv507-motor --help' for more information.\n"},
+        {"odd number of values", "2", 2,
+         "kzmv507-motor: expected pairs of MOTOR SETTING, or '-'\n"
+         "Try 'kzmv507-motor --help' for more information.\n"},
         {"not a number", "2 x", 2, "not a pair of whole numbers"},
-        {"unknown option", "--bogus 2 3", 2, "kzmv507-motor: unknown option '--bogus'\n"
-                                             "Try 'kzmv507-motor --help' for more information.\n"},
+        {"unknown option", "--bogus 2 3", 2,
+         "kzmv507-motor: unknown option '--bogus'\n"
+         "Try 'kzmv507-motor --help' for more information.\n"},
         {"an option's value", "--wait x 2 3", 2, "--wait wants a number of seconds, not 'x'\nTry"},
         {"no figure window", "2 200", 4, "no figure window (class TFormKZMV507)"},
         {"a window that does not exist", "--window 12345 2 100", 4, "window 0x3039 does not exist"},

@@ -2,8 +2,8 @@
 // message, and texts written back that read the same.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>

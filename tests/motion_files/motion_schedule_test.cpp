@@ -280,10 +280,13 @@ TEST(MotionSchedule, ALongGapCostsItsChangesNotItsGrid) {
         std::vector<TMotionStep> steps;
     };
     const Case cases[] = {
-        {"one setting in a day", "rate 1000\n0 0 0\n86400000 0 1", {Step(0, {{0, 0}}), Step(43200000000, {{0, 1}}), }},
-        {"a key without motors before a distant one",
-         "rate 1000\n0\n86400000 0 1",
-         {Step(86400000000, {{0, 1}})}},
+        {"one setting in a day",
+         "rate 1000\n0 0 0\n86400000 0 1",
+         {
+             Step(0, {{0, 0}}),
+             Step(43200000000, {{0, 1}}),
+         }},
+        {"a key without motors before a distant one", "rate 1000\n0\n86400000 0 1", {Step(86400000000, {{0, 1}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -204,8 +204,8 @@ TEST(CommandTextReader, AFailedReadIsAFaultNotTheEnd) {
     std::istream input(&buffer);
     const TReading reading = ReadAll(input);
     EXPECT_EQ(reading.Lines, (std::vector<std::vector<TMotorSetting>>{{{1, 1}}}));
-    EXPECT_EQ(reading.Fault, "line 2: the input could not be read (" +
-                                 std::make_error_code(std::errc::io_error).message() + ")");
+    EXPECT_EQ(reading.Fault,
+              "line 2: the input could not be read (" + std::make_error_code(std::errc::io_error).message() + ")");
 }
 
 }  // namespace

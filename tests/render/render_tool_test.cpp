@@ -169,7 +169,10 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
          "",
          "'.', line 1: the input could not be read (Is a directory)"},
         // Endless input grew without bound; now the first line longer than a line may be ends it.
-        {"no line end", {"--commands", "/dev/zero", "--out", "x.png"}, "", "'/dev/zero', line 1: longer than 4096 bytes"},
+        {"no line end",
+         {"--commands", "/dev/zero", "--out", "x.png"},
+         "",
+         "'/dev/zero', line 1: longer than 4096 bytes"},
         {"unknown export format",
          {"--export", "figure.stl"},
          "",

@@ -143,7 +143,8 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     };
     optind = 0;  // a fresh scan, also when parsed more than once in one process
     opterr = 0;
-    for (int c; (c = getopt_long(int(optionWords.size()), optionWords.data(), ":o:s:c:h", longOptions, nullptr)) != -1;) {
+    for (int c;
+         (c = getopt_long(int(optionWords.size()), optionWords.data(), ":o:s:c:h", longOptions, nullptr)) != -1;) {
         const std::string value = optarg != nullptr ? optarg : "";
         switch (c) {
             case 'o': options.OutFile = value; break;

@@ -32,8 +32,7 @@ std::vector<std::byte> Encode(const TTextureImage& image, const char* format, in
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
-    if (!writer.write(RgbImage(image)))
-        throw EInvalidGraphic(std::string("Cannot encode the picture as ") + format);
+    if (!writer.write(RgbImage(image))) throw EInvalidGraphic(std::string("Cannot encode the picture as ") + format);
     const auto* first = reinterpret_cast<const std::byte*>(bytes.constData());
     return std::vector<std::byte>(first, first + bytes.size());
 }

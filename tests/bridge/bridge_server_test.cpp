@@ -273,6 +273,9 @@ TEST(BridgeServer, ALongMotionHoldsUpNeitherOtherClientsNorTheStop) {
 
 // Out of descriptors, the bridge logged "cannot take a client" ten times a second.
 TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks open descriptors, which this test takes away";
+#endif
     const std::string logFile = ::testing::TempDir() + "descriptors.log";
     int portPipe[2];
     ASSERT_EQ(pipe(portPipe), 0);
@@ -283,17 +286,15 @@ TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
         TRecordingLink link;
         std::ofstream log(logFile);
         TBridgeServer server({ResolveListenAddress("127.0.0.1:0"), DefaultMostClients, {}}, link, log);
-        const std::uint16_t port = server.Address().Port();
+        std::thread serving([&] { server.Serve(); });
         const int lowestFree = dup(0);  // the number the next descriptor gets
         close(lowestFree);
         const rlimit limit{rlim_t(lowestFree + 2), rlim_t(lowestFree + 2)};
+        const std::uint16_t port = server.Address().Port();
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || write(portPipe[1], &port, sizeof port) != sizeof port) _exit(1);
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(2s);
-            server.Stop();
-        });
-        server.Serve();
-        stopper.join();
+        std::this_thread::sleep_for(2s);
+        server.Stop();
+        serving.join();
         _exit(0);
     }
     std::uint16_t port = 0;

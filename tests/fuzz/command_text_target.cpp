@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::size_t LongestMessage = 200;
+// A quoted word is at most 40 bytes, each written as up to four characters.
+constexpr std::size_t LongestMessage = 300;
 
 void Require(bool rule) {
     if (!rule) std::abort();

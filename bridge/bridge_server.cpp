@@ -36,7 +36,10 @@ public:
         if (fd_ >= 0) close(fd_);
     }
     TDescriptor(TDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TDescriptor& operator=(TDescriptor&&) = delete;
+    TDescriptor& operator=(TDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     int Fd() const { return fd_; }
 
 private:
@@ -44,21 +47,49 @@ private:
 };
 
 struct TBridgeServer::TClient {
-    TClient(TDescriptor socket, TFigureLink& link) : Socket(std::move(socket)), Session(link) {}
+    TClient(TDescriptor socket, TFigureLink& link, TMotionStarter& motions, const TSessionLimits& limits)
+        : Socket(std::move(socket)), Session(link, motions, limits) {}
     TDescriptor Socket;
     TBridgeSession Session;
     bool Gone = false;
 };
 
+struct TBridgeServer::TWaitingClient {
+    TDescriptor Socket;
+    steady_clock::time_point Since;
+};
+
+namespace {
+
+void Signal(int eventFd) {
+    const std::uint64_t one = 1;
+    // Nothing to do when it fails: the counter is full, so a wake-up is already pending.
+    [[maybe_unused]] const ssize_t written = write(eventFd, &one, sizeof one);
+}
+
+void Drain(int eventFd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(eventFd, &count, sizeof count);
+}
+
+}  // namespace
+
 TBridgeServer::TBridgeServer(const TBridgeOptions& options, TFigureLink& link, std::ostream& log)
-    : link_(link), log_(log), mostClients_(options.MostClients), buffer_(LargestDatagram) {
+    : link_(link), log_(log), mostClients_(options.MostClients), limits_(options.Limits), buffer_(LargestDatagram) {
     OpenSockets(options);
-    wake_ = std::make_unique<TDescriptor>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (wake_->Fd() < 0) throw EBridgeSocket(SystemError("cannot make an event descriptor"));
+    for (auto* descriptor : {&wake_, &motionNews_}) {
+        *descriptor = std::make_unique<TDescriptor>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if ((*descriptor)->Fd() < 0) throw EBridgeSocket(SystemError("cannot make an event descriptor"));
+    }
+    motions_ = std::make_unique<TMotionThread>([fd = motionNews_->Fd()] { Signal(fd); });
     nextRecheck_ = steady_clock::now() + RecheckInterval;
 }
 
-TBridgeServer::~TBridgeServer() = default;
+TBridgeServer::~TBridgeServer() {
+    // The sessions cancel their motions before the motion thread stops.
+    clients_.clear();
+    motions_.reset();
+}
 
 void TBridgeServer::OpenSockets(const TBridgeOptions& options) {
     const bool anyPort = options.Listen.Port() == 0;
@@ -95,22 +126,20 @@ void TBridgeServer::OpenSockets(const TBridgeOptions& options) {
     throw EBridgeSocket("cannot find a port free for both TCP and UDP on " + options.Listen.Text());
 }
 
-void TBridgeServer::Stop() {
-    const std::uint64_t one = 1;
-    // Nothing to do when it fails: the descriptor is full, so a stop is already pending.
-    [[maybe_unused]] const ssize_t written = write(wake_->Fd(), &one, sizeof one);
-}
+void TBridgeServer::Stop() { Signal(wake_->Fd()); }
 
 std::chrono::milliseconds TBridgeServer::Timeout(steady_clock::time_point now) const {
     steady_clock::time_point next = nextRecheck_;
     for (const auto& client : clients_)
         if (const auto due = client->Session.NextDue()) next = std::min(next, *due);
+    for (const TWaitingClient& waiting : waiting_) next = std::min(next, waiting.Since + limits_.IdleTimeout);
     if (next <= now) return std::chrono::milliseconds(0);
     // Rounded up, so that a wait never ends just before the step it waits for.
     return std::chrono::ceil<std::chrono::milliseconds>(next - now);
 }
 
 void TBridgeServer::Serve() {
+    constexpr std::size_t FirstClientSlot = 4;
     std::vector<pollfd> fds;
     steady_clock::time_point acceptAgain = steady_clock::now();
     for (;;) {
@@ -120,11 +149,10 @@ void TBridgeServer::Serve() {
         fds.push_back({wake_->Fd(), POLLIN, 0});
         fds.push_back({listener_->Fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
         fds.push_back({datagrams_->Fd(), POLLIN, 0});
+        fds.push_back({motionNews_->Fd(), POLLIN, 0});
         for (const auto& client : clients_) {
             short events = 0;
             if (client->Session.WantsInput()) events |= POLLIN;
-            // A client whose motion plays is not read, but its leaving must still be seen.
-            if (client->Session.Playing()) events |= POLLRDHUP;
             if (!client->Session.Output().empty()) events |= POLLOUT;
             fds.push_back({client->Socket.Fd(), events, 0});
         }
@@ -133,32 +161,32 @@ void TBridgeServer::Serve() {
         if (poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) < 0 && errno != EINTR)
             throw EBridgeSocket(SystemError("poll"));
         if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(wake_->Fd(), &count, sizeof count);
+            Drain(wake_->Fd());
             return;
         }
+        if (fds[3].revents & POLLIN) Drain(motionNews_->Fd());
         now = steady_clock::now();
 
         for (std::size_t i = 0; i < clients_.size(); ++i) {
             TClient& client = *clients_[i];
-            const short revents = fds[3 + i].revents;
-            if (revents & POLLIN)
-                ReadFrom(client);
-            else if (revents & (POLLRDHUP | POLLHUP))
-                client.Session.EndOfInput();
-            if (revents & (POLLERR | POLLNVAL)) client.Gone = true;
+            const short revents = fds[FirstClientSlot + i].revents;
+            if (revents & POLLIN) ReadFrom(client);
+            // A reset connection: nobody reads what it asked for, and its motion stops.
+            if (revents & (POLLERR | POLLHUP | POLLNVAL)) client.Gone = true;
         }
         for (const auto& client : clients_) client->Session.Run(now);
         link_.Flush();
         for (const auto& client : clients_) {
             if (!client->Gone && !WriteTo(*client)) client->Gone = true;
-            if (client->Session.Finished() && client->Session.Output().empty()) client->Gone = true;
+            // An idle client is told once; what it does not take then is dropped with it.
+            if ((client->Session.Finished() && client->Session.Output().empty()) || client->Session.Closing())
+                client->Gone = true;
         }
         std::erase_if(clients_, [](const auto& client) { return client->Gone; });
-        clientCount_ = static_cast<int>(clients_.size());
+        AdmitWaiting(now);
 
         // Out of descriptors the listener stays readable: pause instead of spinning on it.
-        if ((fds[1].revents & POLLIN) && !Accept()) acceptAgain = now + AcceptPause;
+        if ((fds[1].revents & POLLIN) && !Accept(now)) acceptAgain = now + AcceptPause;
         if (fds[2].revents & POLLIN) {
             ReadDatagrams();
             link_.Flush();
@@ -170,27 +198,53 @@ void TBridgeServer::Serve() {
     }
 }
 
-bool TBridgeServer::Accept() {
+std::string TBridgeServer::Refusal() const {
+    return "error: too many clients (at most " + std::to_string(mostClients_) + ")\n";
+}
+
+bool TBridgeServer::Accept(steady_clock::time_point now) {
     for (int i = 0; i < AcceptsPerRound; ++i) {
         TDescriptor socket(accept4(listener_->Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (socket.Fd() < 0) {
-            if (errno != EMFILE && errno != ENFILE) return true;
-            log_ << "kzmv507-bridge: " << SystemError("cannot take a client") << std::endl;
+            if (errno != EMFILE && errno != ENFILE) break;
+            if (!outOfDescriptors_)
+                log_ << "kzmv507-bridge: " << SystemError("cannot take a client") << " (said once until one is taken)"
+                     << std::endl;
+            outOfDescriptors_ = true;
             return false;
         }
-        if (static_cast<int>(clients_.size()) >= mostClients_) {
-            const std::string refusal = "error: too many clients (at most " + std::to_string(mostClients_) + ")\n";
-            [[maybe_unused]] const ssize_t sent =
-                send(socket.Fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            continue;
-        }
+        outOfDescriptors_ = false;
         // Replies are short and a client may wait for each: no waiting to fill a packet.
         const int on = 1;
         setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        clients_.push_back(std::make_unique<TClient>(std::move(socket), link_));
-        clientCount_ = static_cast<int>(clients_.size());
+        if (static_cast<int>(clients_.size()) < mostClients_ && waiting_.empty()) {
+            clients_.push_back(std::make_unique<TClient>(std::move(socket), link_, *motions_, limits_));
+        } else if (limits_.IdleTimeout.count() > 0 && static_cast<int>(waiting_.size()) < mostClients_) {
+            waiting_.push_back({std::move(socket), now});
+        } else {
+            const std::string refusal = Refusal();
+            [[maybe_unused]] const ssize_t sent =
+                send(socket.Fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
     }
+    clientCount_ = static_cast<int>(clients_.size());
     return true;
+}
+
+void TBridgeServer::AdmitWaiting(steady_clock::time_point now) {
+    std::size_t admitted = 0;
+    while (admitted < waiting_.size() && static_cast<int>(clients_.size()) < mostClients_)
+        clients_.push_back(
+            std::make_unique<TClient>(std::move(waiting_[admitted++].Socket), link_, *motions_, limits_));
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(admitted));
+    std::erase_if(waiting_, [&](const TWaitingClient& waiting) {
+        if (now - waiting.Since < limits_.IdleTimeout) return false;
+        const std::string refusal = Refusal();
+        [[maybe_unused]] const ssize_t sent =
+            send(waiting.Socket.Fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return true;
+    });
+    clientCount_ = static_cast<int>(clients_.size());
 }
 
 void TBridgeServer::ReadFrom(TClient& client) {

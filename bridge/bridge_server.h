@@ -3,10 +3,13 @@
 // clients, and one poll() loop that serves them all on one thread, next to the figure link.
 //
 // No client can hold up another: every socket is non-blocking, a client's replies wait in its
-// own buffer, and a client that reads none is simply read no further (bridge_session.h) while
-// the others go on. At most MostClients TCP clients at a time; one more is told so and closed.
-// UDP datagrams hold lines of commands as over TCP, one or several, and get no reply (a reply
-// could be sent to a forged address); a faulty line is logged, at most once a second.
+// own buffer, a client that reads none is simply read no further (bridge_session.h) while the
+// others go on, and motions play on a thread of their own (motion_stage.h). At most MostClients
+// TCP clients at a time; those who come while all are taken wait, unread, for a client to leave
+// or be closed as idle, and are told "too many clients" and closed if none does within the
+// idle timeout (at once without one, or when as many wait as are served). UDP datagrams hold
+// lines of commands as over TCP, one or several, and get no reply (a reply could be sent to a
+// forged address); a faulty line is logged, at most once a second.
 #include <sys/types.h>
 
 #include <atomic>
@@ -33,6 +36,7 @@ public:
 struct TBridgeOptions {
     TListenAddress Listen;
     int MostClients = DefaultMostClients;
+    TSessionLimits Limits;
 };
 
 class TBridgeServer {
@@ -56,29 +60,38 @@ public:
 
 private:
     struct TClient;
+    struct TWaitingClient;
     class TDescriptor;
+    using TClock = std::chrono::steady_clock;
 
     TFigureLink& link_;
     std::ostream& log_;
     TListenAddress address_;
     int mostClients_;
-    std::unique_ptr<TDescriptor> listener_, datagrams_, wake_;
+    TSessionLimits limits_;
+    std::unique_ptr<TDescriptor> listener_, datagrams_, wake_, motionNews_;
+    std::unique_ptr<TMotionThread> motions_;  // after motionNews_, which it writes to
     std::vector<std::unique_ptr<TClient>> clients_;
+    std::vector<TWaitingClient> waiting_;
     std::atomic<int> clientCount_ = 0;
     std::vector<TMotorSetting> settings_;
     std::vector<TTextWord> words_;
     std::vector<char> buffer_;
-    std::chrono::steady_clock::time_point nextRecheck_;
-    std::chrono::steady_clock::time_point nextDatagramLog_;
+    TClock::time_point nextRecheck_;
+    TClock::time_point nextDatagramLog_;
     long quietDatagramFaults_ = 0;
+    bool outOfDescriptors_ = false;  // told once until a client is taken again
 
     void OpenSockets(const TBridgeOptions& options);
     // Takes the waiting clients; false when out of descriptors.
-    bool Accept();
+    bool Accept(TClock::time_point now);
+    // Serves waiting clients in the slots that are free, and turns away those who waited too long.
+    void AdmitWaiting(TClock::time_point now);
     void ReadDatagrams();
     void ReadFrom(TClient& client);
     bool WriteTo(TClient& client);
-    std::chrono::milliseconds Timeout(std::chrono::steady_clock::time_point now) const;
+    std::string Refusal() const;
+    std::chrono::milliseconds Timeout(TClock::time_point now) const;
 };
 
 }  // namespace kzmv

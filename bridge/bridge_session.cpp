@@ -1,12 +1,30 @@
 #include "bridge/bridge_session.h"
 
+#include "figure_window/motor_channel/motor_map.h"
+
 namespace kzmv {
 
 namespace {
 
+// At most this many warnings in one reply; a line of many faulty pairs says how many more.
+constexpr int WarningsShown = 3;
+
+bool IsWaitingWord(std::string_view word) { return word == "play" || word == "get" || word == "sync"; }
+
+std::string CountReply(std::size_t sent, const std::vector<TMotorSetting>& settings) {
+    std::string reply = "ok " + std::to_string(sent);
+    int warnings = 0;
+    for (const TMotorSetting& s : settings) {
+        const std::string warning = MotorCommandWarning(s.Motor, s.Setting);
+        if (warning.empty()) continue;
+        if (++warnings <= WarningsShown) reply += (warnings == 1 ? " # warning: " : "; ") + warning;
+    }
+    if (warnings > WarningsShown) reply += "; and " + std::to_string(warnings - WarningsShown) + " more";
+    return reply;
+}
+
 std::string RunCommandWords(const std::vector<TTextWord>& words, TFigureLink& link,
                             std::vector<TMotorSetting>& settings) {
-    if (!words.empty() && words[0].Text == "play") return "error: 'play' works over TCP only";
     settings.clear();
     try {
         ParseMotorCommandWords(words, settings);
@@ -15,7 +33,7 @@ std::string RunCommandWords(const std::vector<TTextWord>& words, TFigureLink& li
     }
     if (settings.empty()) return "ok 0";
     if (!link.Send(settings)) return "error: " + link.Problem();
-    return "ok " + std::to_string(settings.size());
+    return CountReply(settings.size(), settings);
 }
 
 }  // namespace
@@ -23,6 +41,8 @@ std::string RunCommandWords(const std::vector<TTextWord>& words, TFigureLink& li
 std::string RunCommandLine(std::string_view line, TFigureLink& link, std::vector<TMotorSetting>& settings,
                            std::vector<TTextWord>& words) {
     SplitWords(line, words);
+    if (!words.empty() && IsWaitingWord(words[0].Text))
+        return "error: " + QuoteWord(words[0].Text) + " works over TCP only";
     return RunCommandWords(words, link, settings);
 }
 
@@ -35,50 +55,61 @@ struct TBridgeSession::TBlock {
     std::optional<TSpeed> Speed;
 };
 
-TBridgeSession::TBridgeSession(TFigureLink& link) : link_(link) {}
+TBridgeSession::TBridgeSession(TFigureLink& link, TMotionStarter& motions, const TSessionLimits& limits)
+    : link_(link), motions_(motions), limits_(limits) {}
 
-TBridgeSession::~TBridgeSession() = default;
+TBridgeSession::~TBridgeSession() {
+    // A motion whose client has gone stops.
+    if (playing_) playing_->Cancel();
+}
 
 bool TBridgeSession::WantsInput() const {
-    return !player_ && !inputEnded_ && output_.size() < MostPendingOutput &&
+    return !inputEnded_ && !closedIdle_ && output_.size() < MostPendingOutput &&
            input_.size() - consumed_ < MostPendingInput;
 }
 
 void TBridgeSession::Receive(std::string_view bytes) {
-    if (!inputEnded_) input_.append(bytes);
+    if (inputEnded_ || closedIdle_) return;
+    input_.append(bytes);
+    active_ = true;
 }
 
-void TBridgeSession::EndOfInput() {
-    inputEnded_ = true;
-    if (!player_) return;
-    // The client has gone: what it still sent would wait for a motion nobody watches.
-    Reply("error: the connection ended; the motion stopped after " + std::to_string(playSent_) + " commands");
-    player_.reset();
-    input_.clear();
-    consumed_ = 0;
+void TBridgeSession::DropOutput(std::size_t bytes) {
+    output_.erase(0, bytes);
+    active_ = active_ || bytes > 0;
 }
 
-bool TBridgeSession::Finished() const { return inputEnded_ && !player_ && !block_ && consumed_ == input_.size(); }
+void TBridgeSession::EndOfInput() { inputEnded_ = true; }
+
+bool TBridgeSession::Finished() const { return inputEnded_ && !Waiting() && !block_ && consumed_ == input_.size(); }
 
 std::optional<TBridgeSession::TClock::time_point> TBridgeSession::NextDue() const {
-    if (!player_) return std::nullopt;
-    return player_->NextDue();
+    if (closedIdle_) return std::nullopt;
+    if (sync_) return std::min(sync_->Deadline, sync_->NextLook);
+    if (Waiting() || limits_.IdleTimeout.count() == 0) return std::nullopt;
+    return lastActive_ + limits_.IdleTimeout;
 }
 
 void TBridgeSession::Run(TClock::time_point now) {
+    if (active_) lastActive_ = now;
+    active_ = false;
+    if (closedIdle_) return;
     for (;;) {
-        if (player_) {
-            RunPlayer(now);
-            if (player_) break;
-        }
-        if (output_.size() >= MostPendingOutput || !RunNextLine(now)) break;
+        if (playing_) RunPlaying();
+        if (sync_) RunSync(now);
+        if (Waiting() || output_.size() >= MostPendingOutput || !RunNextLine(now)) break;
     }
     input_.erase(0, consumed_);
     consumed_ = 0;
-    if (inputEnded_ && input_.empty() && block_ && !player_) {
+    if (inputEnded_ && input_.empty() && block_) {
         block_.reset();
         Reply("error: the input ended inside a play block (no 'end' line)");
     }
+    // Idle: nothing came or went for the whole time while nothing was under way for the client.
+    if (Waiting() || limits_.IdleTimeout.count() == 0 || now - lastActive_ < limits_.IdleTimeout) return;
+    Reply("error: idle for " + std::to_string(limits_.IdleTimeout.count() / 1000) +
+          " s: the bridge closes the connection");
+    closedIdle_ = true;
 }
 
 bool TBridgeSession::RunNextLine(TClock::time_point now) {
@@ -111,7 +142,7 @@ void TBridgeSession::RunLine(std::string_view line, TClock::time_point now) {
     SplitWords(line, words_);
     if (block_) {
         if (words_.size() == 1 && words_[0].Text == "end") {
-            FinishBlock(now);
+            FinishBlock();
             return;
         }
         ++block_->Lines;
@@ -122,11 +153,23 @@ void TBridgeSession::RunLine(std::string_view line, TClock::time_point now) {
         block_->Text += '\n';
         return;
     }
-    if (!words_.empty() && words_[0].Text == "play") {
+    if (words_.empty() || !IsWaitingWord(words_[0].Text)) {
+        Reply(RunCommandWords(words_, link_, settings_));
+        return;
+    }
+    if (words_[0].Text == "play") {
         StartBlock();
         return;
     }
-    Reply(RunCommandWords(words_, link_, settings_));
+    if (words_.size() > 1) {
+        Reply("error: column " + std::to_string(words_[1].Column) + ": unexpected " + QuoteWord(words_[1].Text) +
+              " after " + QuoteWord(words_[0].Text));
+        return;
+    }
+    if (words_[0].Text == "get")
+        Get();
+    else
+        StartSync(now);
 }
 
 void TBridgeSession::LineTooLong() {
@@ -175,44 +218,87 @@ void TBridgeSession::StartBlock() {
     }
 }
 
-void TBridgeSession::FinishBlock(TClock::time_point now) {
+void TBridgeSession::FinishBlock() {
     const std::unique_ptr<TBlock> block = std::move(block_);
     if (block->Problem) {
         Reply("error: " + *block->Problem);
         return;
     }
-    TMotion motion;
-    try {
-        motion = ParseMotion(block->Text);
-    } catch (const EMotionFile& e) {
-        Reply("error: " + e.Message());
-        return;
-    }
-    TPlayback playback = PlaybackOf(motion);
-    if (block->Passes) playback.Passes = *block->Passes;
-    if (block->Speed) playback.Speed = *block->Speed;
-    if (!link_.Ready()) {
-        Reply("error: " + link_.Problem());
-        return;
-    }
-    player_ = std::make_unique<TMotionPlayer>(motion, playback, now);
+    playing_ = motions_.Play({std::move(block->Text), block->Passes, block->Speed});
+    endless_ = false;
     playSent_ = 0;
 }
 
-void TBridgeSession::RunPlayer(TClock::time_point now) {
-    const std::vector<TMotorSetting> settings = player_->TakeDue(now);
-    if (!settings.empty()) {
-        if (!link_.Send(settings)) {
-            Reply("error: " + link_.Problem() + "; the motion stopped after " + std::to_string(playSent_) +
-                  " commands");
-            player_.reset();
+void TBridgeSession::RunPlaying() {
+    TPlayingNews news = playing_->Take();
+    if (news.Problem) {
+        playing_.reset();
+        Reply("error: " + *news.Problem);
+        return;
+    }
+    if (news.Started) {
+        endless_ = news.Endless;
+        if (!link_.Ready()) {
+            StopPlaying("error: " + link_.Problem());
             return;
         }
-        playSent_ += static_cast<std::int64_t>(settings.size());
     }
-    if (player_->NextDue()) return;
-    Reply("ok " + std::to_string(playSent_));
-    player_.reset();
+    if (!news.Settings.empty()) {
+        if (!link_.Send(news.Settings)) {
+            StopPlaying("error: " + link_.Problem() + "; the motion stopped after " + std::to_string(playSent_) +
+                        " commands");
+            return;
+        }
+        playSent_ += static_cast<std::int64_t>(news.Settings.size());
+    }
+    // An endless motion has no end to play to: the end of the input is its end.
+    if (news.Ended || (endless_ && inputEnded_)) StopPlaying("ok " + std::to_string(playSent_));
+}
+
+void TBridgeSession::StopPlaying(const std::string& reply) {
+    playing_->Cancel();
+    playing_.reset();
+    Reply(reply);
+}
+
+void TBridgeSession::StartSync(TClock::time_point now) {
+    link_.Flush();
+    const std::optional<std::uint32_t> target = link_.SyncTarget();
+    if (!target) {
+        Reply("error: " + link_.Problem());
+        return;
+    }
+    sync_ = TSync{*target, now + limits_.SyncTimeout, now};
+}
+
+void TBridgeSession::RunSync(TClock::time_point now) {
+    const std::optional<TFigureState> state = link_.State();
+    if (!state) {
+        Reply("error: " + link_.Problem());
+    } else if (kzmv507::HasReached(state->Handled, sync_->Target)) {
+        Reply("ok 0");
+    } else if (now >= sync_->Deadline) {
+        Reply("error: the window had handled " + std::to_string(state->Handled) + " motor messages, not " +
+              std::to_string(sync_->Target) + ", when the time was up");
+    } else {
+        sync_->NextLook = now + limits_.SyncPoll;
+        return;
+    }
+    sync_.reset();
+}
+
+void TBridgeSession::Get() {
+    const std::optional<TFigureState> state = link_.State();
+    if (!state) {
+        Reply("error: " + link_.Problem());
+        return;
+    }
+    // The settings as a line of commands that sends the pose again; motors never set are left out.
+    std::string reply = "ok";
+    for (std::size_t m = 0; m < state->Settings.size(); ++m)
+        if (state->Settings[m] != kzmv507::MotorSettingNotSet)
+            reply += " " + std::to_string(m) + " " + std::to_string(state->Settings[m]);
+    Reply(reply + " # handled " + std::to_string(state->Handled));
 }
 
 void TBridgeSession::Reply(const std::string& reply) {

@@ -18,13 +18,20 @@ public:
     bool Send(std::span<const TMotorSetting> settings) override;
     void Flush() override;
     void Recheck() override;
-    std::string Problem() const override;
+    std::optional<TFigureState> State() override;
+    std::optional<std::uint32_t> SyncTarget() override;
+    std::string Problem() const override { return problem_; }
 
 private:
     kzmv507::FigureClient& client_;
     std::ostream& log_;
     unsigned long window_ = 0;
     std::chrono::steady_clock::time_point nextSearch_;
+    std::string problem_;
+    // The window's count of handled messages when this link began to send to it, and the
+    // commands sent since: the count that means "all of them handled".
+    std::optional<std::uint32_t> handledAtStart_;
+    std::uint32_t sentSinceStart_ = 0;
 
     void Search();
 };

@@ -1,12 +1,23 @@
 #pragma once
 // What the bridge needs of the figure window: the one place where it meets the window system.
-// The program gives it the X11 client (x_figure_link.h); the tests give it a recorder.
+// The program gives it the client library (client_figure_link.h); the tests give it a recorder.
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "motion_files/motor_command_text.h"
+#include "protocol/kzmv507_protocol.h"
 
 namespace kzmv {
+
+// What the window publishes: the last setting of each motor (kzmv507::MotorSettingNotSet before
+// the first) and the number of motor messages it has handled.
+struct TFigureState {
+    std::array<std::int32_t, kzmv507::MotorStateMotors> Settings{};
+    std::uint32_t Handled = 0;
+};
 
 class TFigureLink {
 public:
@@ -22,7 +33,14 @@ public:
     // Looks whether the window is still there; the bridge calls it about once a second, so that
     // a closed window is noticed even while no command comes.
     virtual void Recheck() = 0;
-    // Why Ready() or Send() failed, for the reply: "no figure window ...".
+    // What the window publishes now; none, with Problem() saying why, when there is no window or
+    // it publishes nothing.
+    virtual std::optional<TFigureState> State() = 0;
+    // The count of handled messages at which the window has handled every command sent through
+    // this link so far (others' commands count too: the window counts them all); none, with
+    // Problem() saying why, when that cannot be told.
+    virtual std::optional<std::uint32_t> SyncTarget() = 0;
+    // Why the last call failed, for the reply: "no figure window ...".
     virtual std::string Problem() const = 0;
 
 protected:

@@ -22,16 +22,21 @@ constexpr int ExitNoDisplay = 3;
 constexpr int ExitCannotListen = 6;
 
 const char* const Usage =
-    "Usage: kzmv507-bridge [--listen ADDRESS:PORT] [--max-clients N] [--display NAME]\n"
+    "Usage: kzmv507-bridge [--listen ADDRESS:PORT] [--max-clients N] [--idle-timeout SECONDS]\n"
+    "                      [--display NAME]\n"
     "Forwards motor commands from the network to the figure window on this display.\n"
     "Each line holds MOTOR SETTING pairs (as `kzmv507-motor -` reads them: several pairs a line,\n"
     "decimal or 0x numbers, '#' comments). Over TCP every line gets a reply, \"ok N\" (N commands\n"
     "sent) or \"error: ...\"; UDP datagrams of such lines get none. Over TCP a line \"play [loop\n"
-    "N|forever] [speed X]\", the lines of a motion file and a line \"end\" play the motion.\n"
+    "N|forever] [speed X]\", the lines of a motion file and a line \"end\" play the motion; \"get\"\n"
+    "answers the window's settings and \"sync\" answers once the window has handled every command.\n"
     "  --listen ADDRESS:PORT  where to listen, TCP and UDP (default 127.0.0.1:15507; port 0\n"
     "                         picks a free one). Any address other than loopback lets\n"
     "                         everyone who can reach it pose the figure.\n"
-    "  --max-clients N        TCP clients at a time (default 16)\n"
+    "  --max-clients N        TCP clients served at a time (default 16); more wait their turn\n"
+    "  --idle-timeout SECONDS close a TCP client that sends nothing and reads nothing for this\n"
+    "                         long, with a reply saying so (default 60; 0: never). A client\n"
+    "                         waiting for a free place is turned away after as long.\n"
     "  --display NAME         the X display (default: $DISPLAY)\n"
     "  -h, --help             show this text\n"
     "Exit codes: 0 stopped by SIGINT or SIGTERM, 2 bad arguments, 3 no display, 6 cannot listen.\n";
@@ -47,15 +52,23 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
+int BadUse(const std::string& message) {
+    Fail(ExitBadArguments, message);
+    std::cerr << "Try 'kzmv507-bridge --help' for more information.\n";
+    return ExitBadArguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string listen = std::string(kzmv::DefaultBridgeAddress) + ":" + std::to_string(kzmv::DefaultBridgePort);
     std::string display;
     int mostClients = kzmv::DefaultMostClients;
-    enum { ListenOption = 1000, MaxClientsOption, DisplayOption };
+    kzmv::TSessionLimits limits;
+    enum { ListenOption = 1000, MaxClientsOption, IdleTimeoutOption, DisplayOption };
     const option options[] = {{"listen", required_argument, nullptr, ListenOption},
                               {"max-clients", required_argument, nullptr, MaxClientsOption},
+                              {"idle-timeout", required_argument, nullptr, IdleTimeoutOption},
                               {"display", required_argument, nullptr, DisplayOption},
                               {"help", no_argument, nullptr, 'h'},
                               {nullptr, 0, nullptr, 0}};
@@ -66,31 +79,34 @@ int main(int argc, char** argv) {
             case MaxClientsOption: {
                 std::int32_t n = 0;
                 if (!kzmv::ParseWholeNumber(optarg, n) || n < 1 || n > 1000)
-                    return Fail(ExitBadArguments,
-                                std::string("--max-clients wants a number from 1 to 1000, not '") + optarg + "'");
+                    return BadUse(std::string("--max-clients wants a number from 1 to 1000, not '") + optarg + "'");
                 mostClients = n;
+                break;
+            }
+            case IdleTimeoutOption: {
+                std::int32_t seconds = 0;
+                if (!kzmv::ParseWholeNumber(optarg, seconds) || seconds < 0 || seconds > 86400)
+                    return BadUse(std::string("--idle-timeout wants a number of seconds from 0 to 86400, not '") +
+                                  optarg + "'");
+                limits.IdleTimeout = std::chrono::seconds(seconds);
                 break;
             }
             case DisplayOption: display = optarg; break;
             case 'h': std::cout << Usage; return ExitStopped;
-            case ':': return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
-            default:
-                std::cerr << Usage;
-                return Fail(ExitBadArguments, "unknown option '" + std::string(argv[optind - 1]) + "'");
+            case ':': return BadUse(std::string(argv[optind - 1]) + " wants a value");
+            default: return BadUse("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
     }
-    if (optind < argc) {
-        std::cerr << Usage;
-        return Fail(ExitBadArguments, "unexpected argument '" + std::string(argv[optind]) + "'");
-    }
+    if (optind < argc) return BadUse("unexpected argument '" + std::string(argv[optind]) + "'");
 
     kzmv::TBridgeOptions bridgeOptions;
     try {
         bridgeOptions.Listen = kzmv::ResolveListenAddress(listen);
     } catch (const kzmv::EListenAddress& e) {
-        return Fail(ExitBadArguments, e.Message());
+        return BadUse(e.Message());
     }
     bridgeOptions.MostClients = mostClients;
+    bridgeOptions.Limits = limits;
 
     kzmv507::FigureClient client(display);
     if (!client.Connected())

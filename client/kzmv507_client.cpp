@@ -105,7 +105,8 @@ std::string TextProperty(Display* display, Window window, Atom property) {
     return value;
 }
 
-// The window's 32-bit property of `type` with `count` items; empty when it has none of that shape.
+// The window's 32-bit property of `type` with exactly `count` items; empty when it has none of
+// that shape (a longer one included: its first items may mean something else).
 std::vector<long> LongsProperty(Display* display, Window window, Atom property, Atom wantedType, long count) {
     Atom type = 0;
     int format = 0;
@@ -114,7 +115,7 @@ std::vector<long> LongsProperty(Display* display, Window window, Atom property, 
     std::vector<long> values;
     if (XGetWindowProperty(display, window, property, 0, count, False, wantedType, &type, &format, &items, &after,
                            &data) == Success &&
-        type == wantedType && format == 32 && items == static_cast<unsigned long>(count)) {
+        type == wantedType && format == 32 && items == static_cast<unsigned long>(count) && after == 0) {
         // Xlib hands format-32 items over as longs.
         const auto* longs = reinterpret_cast<const long*>(data);
         values.assign(longs, longs + count);
@@ -275,25 +276,26 @@ bool FigureClient::WaitUntilHandled(std::uint32_t handled, std::chrono::millisec
         const std::optional<MotorState> state = GetMotorState();
         if (!state) return false;
         if (HasReached(state->Handled, handled)) return true;
-        // Wait for the next event: a property change, the window's end, or the deadline.
-        for (bool changed = false; !changed;) {
-            ErrorTrap trap(display);
-            while (!changed && XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
-                    return WindowWasReportedGone(), false;
-                changed = event.type == PropertyNotify && event.xproperty.atom == connection_->stateAtom;
-            }
-            if (changed) break;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                Fail(ClientError::TimedOut, NotHandledInTimeText(window_, state->Handled, handled));
-                return false;
-            }
+        // The deadline holds however often the property changes (another program may keep
+        // rewriting it): it is looked at after every reading.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            Fail(ClientError::TimedOut, NotHandledInTimeText(window_, state->Handled, handled));
+            return false;
+        }
+        // Waits for an event (a property change, the window's end) or the deadline, then takes
+        // every event that came, so that the queue does not grow, and reads the state again.
+        ErrorTrap trap(display);
+        if (XPending(display) == 0) {
             pollfd waiting{ConnectionNumber(display), POLLIN, 0};
             poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        }
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
+                return WindowWasReportedGone(), false;
         }
     }
 }

@@ -10,10 +10,6 @@
 
 namespace kzmv507 {
 
-bool HasReached(std::uint32_t handled, std::uint32_t target) {
-    return static_cast<std::int32_t>(handled - target) >= 0;
-}
-
 std::string NotHandledInTimeText(unsigned long window, std::uint32_t had, std::uint32_t wanted) {
     return "window " + WindowIdText(window) + " had handled " + std::to_string(had) + " motor messages, not " +
            std::to_string(wanted) + ", when the time was up";

@@ -5,10 +5,6 @@
 
 namespace kzmv507 {
 
-// Counts run on past 2^32: `handled` has reached `target` when it lies less than half the
-// range beyond it.
-bool HasReached(std::uint32_t handled, std::uint32_t target);
-
 // The sentence for a window that had not handled `wanted` messages (only `had`) in time.
 std::string NotHandledInTimeText(unsigned long window, std::uint32_t had, std::uint32_t wanted);
 

@@ -8,17 +8,20 @@
 //   kzmv507-motor --record my.motion   what other programs send, as a motion, until Ctrl-C
 //
 // Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
-// than one without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.
+// than one without --window, or gone), 5 --sync timed out, 6 the window publishes no motor
+// state (--get, --record), 130 a motion stopped by Ctrl-C.
 #include <getopt.h>
 #ifndef _WIN32
 #include <signal.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +47,7 @@ constexpr int ExitBadArguments = 2;
 constexpr int ExitNoDisplay = 3;
 constexpr int ExitNoWindow = 4;
 constexpr int ExitNotHandled = 5;
+constexpr int ExitNoState = 6;
 constexpr int ExitStopped = 130;  // as a shell reports a program ended by Ctrl-C
 
 const char* const Usage =
@@ -53,10 +57,10 @@ const char* const Usage =
     "       kzmv507-motor [options] --record FILE\n"
     "       kzmv507-motor --list | --list-windows | --get\n"
     "Sends motor commands (motor 0..25, setting 0..255, 127 the centre) to the figure window.\n"
-    "With '-', reads \"MOTOR SETTING\" pairs (one or more a line) from standard input and sends\n"
-    "each line as it comes; blank lines and text after '#' are skipped. Numbers may be written in\n"
-    "decimal or as 0x hexadecimal. Motors outside 0..25 and settings outside 0..255 are sent\n"
-    "(the window decides what they do) with a warning.\n"
+    "With '-', reads \"MOTOR SETTING\" pairs (one or more a line, lines of at most 4096 bytes) from\n"
+    "standard input and sends each line as it comes; blank lines and text after '#' are skipped.\n"
+    "Numbers may be written in decimal or as 0x hexadecimal. Motors outside 0..25 or without a\n"
+    "channel and settings outside 0..255 are sent (the window defines what they do) with a warning.\n"
     "  --wait SECONDS          wait up to SECONDS for the figure window to appear (default 0)\n"
 #ifdef _WIN32
     "  --window ID             send to this window handle (decimal or 0x hexadecimal); needed\n"
@@ -81,7 +85,8 @@ const char* const Usage =
     "  --quiet                 no warnings\n"
     "  -h, --help              show this text\n"
     "Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, several\n"
-    "without --window, or gone), 5 --sync timed out, 130 a motion stopped by Ctrl-C.\n";
+    "without --window, or gone), 5 --sync timed out, 6 the window publishes no motor state (--get,\n"
+    "--record), 130 a motion stopped by Ctrl-C.\n";
 
 struct Options {
     double waitSeconds = 0;
@@ -143,18 +148,19 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
+// A mistake in the command line: its cause, and where to read how it goes.
+int BadUse(const std::string& message) {
+    Fail(ExitBadArguments, message);
+    std::cerr << "Try 'kzmv507-motor --help' for more information.\n";
+    return ExitBadArguments;
+}
+
 // Sent as they are, since the window defines what they do, but a user who typed one by
 // mistake hears of it.
 void WarnIfOutOfRange(const Options& options, std::int32_t motor, std::int32_t setting, const std::string& where) {
     if (options.quiet) return;
-    if (motor < 0 || motor >= kzmv::MotorMapSize)
-        std::cerr << "kzmv507-motor: " << where << "motor " << motor
-                  << " is outside 0..25: sent, the window ignores it\n";
-    else if (!kzmv::HasChannel(kzmv::MotorMap[std::size_t(motor)]))
-        std::cerr << "kzmv507-motor: " << where << "motor " << motor << " has no channel: sent, it does nothing\n";
-    if (setting < 0 || setting > 255)
-        std::cerr << "kzmv507-motor: " << where << "setting " << setting << " of motor " << motor
-                  << " is outside 0..255: sent as it is\n";
+    if (const std::string warning = kzmv::MotorCommandWarning(motor, setting); !warning.empty())
+        std::cerr << "kzmv507-motor: " << where << warning << "\n";
 }
 
 void PrintState(kzmv507::FigureClient& figure, const kzmv507::MotorState& state) {
@@ -169,6 +175,11 @@ void PrintState(kzmv507::FigureClient& figure, const kzmv507::MotorState& state)
         line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
         std::cout << line << (line[0] == '#' ? " " : "# ") << description.Name << "\n";
     }
+}
+
+// A window that publishes no state (or one of another shape) is there all the same.
+int StateExit(const kzmv507::FigureClient& figure) {
+    return figure.LastError() == kzmv507::ClientError::NoState ? ExitNoState : ExitNoWindow;
 }
 
 int ListWindows(kzmv507::FigureClient& figure) {
@@ -205,32 +216,23 @@ int ChooseWindow(kzmv507::FigureClient& figure, const Options& options) {
 
 // Sends standard input's pairs as they come; returns the exit code and counts what was sent.
 int SendInput(kzmv507::FigureClient& figure, const Options& options, std::uint32_t& sent) {
-    // A line that cannot be read (longer than memory allows, or a read error) would otherwise
-    // end the loop quietly, as the end of the input does; it ends the program instead.
-    std::cin.exceptions(std::ios::badbit);
-    std::string line;
+    kzmv::TCommandTextReader reader(std::cin);
     std::vector<kzmv::TMotorSetting> pairs;
-    std::vector<kzmv::TTextWord> words;
-    int lineNumber = 0;
-    while (std::getline(std::cin, line)) {
-        ++lineNumber;
-        const std::string where = "line " + std::to_string(lineNumber);
-        pairs.clear();
-        try {
-            kzmv::ParseMotorCommandLine(line, pairs, words);
-        } catch (const kzmv::EMotorCommandText& fault) {
-            // Nothing of the faulty line has been sent; what came before goes out.
-            figure.Flush();
-            return Fail(ExitBadArguments, where + ", " + fault.Message());
+    try {
+        while (reader.Next(pairs)) {
+            const std::string where = "line " + std::to_string(reader.Line()) + ": ";
+            for (const auto [motor, setting] : pairs) {
+                WarnIfOutOfRange(options, motor, setting, where);
+                if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
+                ++sent;
+            }
+            // Lines that wait in the input buffer go out together; a slow stream goes line by line.
+            if (!reader.MoreWaiting() && !figure.Flush()) return Fail(ExitNoWindow, figure.ErrorText());
         }
-        if (pairs.empty()) continue;
-        for (const auto [motor, setting] : pairs) {
-            WarnIfOutOfRange(options, motor, setting, where + ": ");
-            if (!figure.SendMotorCommand(motor, setting)) return Fail(ExitNoWindow, figure.ErrorText());
-            ++sent;
-        }
-        // Lines that wait in the input buffer go out together; a slow stream goes line by line.
-        if (std::cin.rdbuf()->in_avail() <= 0 && !figure.Flush()) return Fail(ExitNoWindow, figure.ErrorText());
+    } catch (const kzmv::ECommandInput& fault) {
+        // Nothing of the faulty line has been sent; what came before goes out.
+        figure.Flush();
+        return Fail(ExitBadArguments, fault.Message());
     }
     return ExitDone;
 }
@@ -251,11 +253,12 @@ int ReadPlay(const Options& options, kzmv::TMotion& motion, kzmv::TPlayback& pla
 
 int Record(kzmv507::FigureClient& figure, const Options& options) {
     const std::optional<kzmv507::MotorState> start = figure.GetMotorState();
-    if (!start) return Fail(ExitNoWindow, figure.ErrorText() + ": there is nothing to record");
+    if (!start) return Fail(StateExit(figure), figure.ErrorText() + ": there is nothing to record");
     // The file is made now, so that a path that cannot be written fails before the recording.
     const bool existed = std::filesystem::exists(options.recordFile);
+    errno = 0;
     std::ofstream out(options.recordFile, std::ios::app);
-    if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile);
+    if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile + ": " + std::strerror(errno));
     StopOnSignals();
     std::cerr << "kzmv507-motor: recording what window " << kzmv507::WindowIdText(figure.Window())
               << " receives; Ctrl-C ends" << std::endl;
@@ -271,7 +274,7 @@ int Record(kzmv507::FigureClient& figure, const Options& options) {
                                                        kzmv507::WindowIdText(figure.Window()),
                                                    " time_ms  motor setting ..."});
         out.close();
-        if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile);
+        if (!out) return Fail(ExitBadArguments, "cannot write " + options.recordFile + ": " + std::strerror(errno));
         std::cerr << "kzmv507-motor: " << outcome.Motion.Keys.size() << " keys over " << outcome.Motion.PassLengthMs()
                   << " ms written to " << options.recordFile << "\n";
         if (outcome.ClampedSettings > 0 && !options.quiet)
@@ -336,17 +339,15 @@ int main(int argc, char** argv) try {
         switch (c) {
             case WaitOption:
                 if (!ParseSeconds(optarg, options.waitSeconds))
-                    return Fail(ExitBadArguments,
-                                std::string("--wait wants a number of seconds, not '") + optarg + "'");
+                    return BadUse(std::string("--wait wants a number of seconds, not '") + optarg + "'");
                 break;
             case SyncTimeoutOption:
                 if (!ParseSeconds(optarg, options.syncSeconds))
-                    return Fail(ExitBadArguments,
-                                std::string("--sync-timeout wants a number of seconds, not '") + optarg + "'");
+                    return BadUse(std::string("--sync-timeout wants a number of seconds, not '") + optarg + "'");
                 break;
             case WindowOption:
                 if (!ParseWindowId(optarg, options.windowId) || options.windowId == 0)
-                    return Fail(ExitBadArguments, std::string("--window wants a window id, not '") + optarg + "'");
+                    return BadUse(std::string("--window wants a window id, not '") + optarg + "'");
                 break;
             case DisplayOption: options.display = optarg; break;
             case SyncOption: options.sync = true; break;
@@ -359,43 +360,35 @@ int main(int argc, char** argv) try {
             case LoopOption: {
                 int passes = 1;
                 if (!ParsePasses(optarg, passes))
-                    return Fail(ExitBadArguments,
-                                std::string("--loop wants a number of passes from 1 to 1000000 or 'forever', not '") +
-                                    optarg + "'");
+                    return BadUse(std::string("--loop wants a number of passes from 1 to 1000000 or 'forever', not '") +
+                                  optarg + "'");
                 options.passes = passes;
                 break;
             }
             case SpeedOption: {
                 kzmv::TSpeed speed;
                 if (!kzmv::ParseSpeed(optarg, speed))
-                    return Fail(ExitBadArguments,
-                                std::string("--speed wants a factor from 0.001 to 1000, not '") + optarg + "'");
+                    return BadUse(std::string("--speed wants a factor from 0.001 to 1000, not '") + optarg + "'");
                 options.speed = speed;
                 break;
             }
             case 'h': std::cout << Usage; return ExitDone;
-            case ':': return Fail(ExitBadArguments, std::string(argv[optind - 1]) + " wants a value");
-            default:
-                std::cerr << Usage;
-                return Fail(ExitBadArguments, "unknown option '" + std::string(argv[optind - 1]) + "'");
+            case ':': return BadUse(std::string(argv[optind - 1]) + " wants a value");
+            default: return BadUse("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
     }
-    if (optind < optionCount) {
-        std::cerr << Usage;
-        return Fail(ExitBadArguments, "unexpected argument '" + std::string(argv[optind]) + "'");
-    }
+    if (optind < optionCount) return BadUse("unexpected argument '" + std::string(argv[optind]) + "'");
     const std::vector<std::string> rest(argv + optionCount, argv + argc);
     if (options.list) {
-        if (!rest.empty()) return Fail(ExitBadArguments, "--list takes no pairs");
+        if (!rest.empty()) return BadUse("--list takes no pairs");
         std::cout << kzmv::FormatMotorMapText();
         return ExitDone;
     }
     const bool playing = !options.playFile.empty(), recording = !options.recordFile.empty();
     if ((playing || recording) && !rest.empty())
-        return Fail(ExitBadArguments, std::string(playing ? "--play" : "--record") + " takes no pairs");
-    if (playing && recording) return Fail(ExitBadArguments, "--play and --record go one at a time");
-    if ((options.passes || options.speed) && !playing)
-        return Fail(ExitBadArguments, "--loop and --speed go with --play");
+        return BadUse(std::string(playing ? "--play" : "--record") + " takes no pairs");
+    if (playing && recording) return BadUse("--play and --record go one at a time");
+    if ((options.passes || options.speed) && !playing) return BadUse("--loop and --speed go with --play");
     kzmv::TMotion motion;
     kzmv::TPlayback playback;
     if (playing)
@@ -404,14 +397,12 @@ int main(int argc, char** argv) try {
     Pairs pairs;
     if (!fromInput) {
         const bool pairsWanted = !options.get && !options.listWindows && !playing && !recording;
-        if ((rest.empty() && pairsWanted) || rest.size() % 2 != 0) {
-            std::cerr << Usage;
-            return Fail(ExitBadArguments, "expected pairs of MOTOR SETTING, or '-'");
-        }
+        if ((rest.empty() && pairsWanted) || rest.size() % 2 != 0)
+            return BadUse("expected pairs of MOTOR SETTING, or '-'");
         for (std::size_t i = 0; i < rest.size(); i += 2) {
             std::int32_t motor = 0, setting = 0;
             if (!ParseInt32(rest[i], motor) || !ParseInt32(rest[i + 1], setting))
-                return Fail(ExitBadArguments, "not a pair of whole numbers: '" + rest[i] + " " + rest[i + 1] + "'");
+                return BadUse("not a pair of whole numbers: '" + rest[i] + " " + rest[i + 1] + "'");
             WarnIfOutOfRange(options, motor, setting, "");
             pairs.emplace_back(motor, setting);
         }
@@ -461,12 +452,12 @@ int main(int argc, char** argv) try {
     }
     if (options.get) {
         const std::optional<kzmv507::MotorState> state = figure.GetMotorState();
-        if (!state) return Fail(ExitNoWindow, figure.ErrorText());
+        if (!state) return Fail(StateExit(figure), figure.ErrorText());
         PrintState(figure, *state);
     }
     return ExitDone;
 } catch (const std::bad_alloc&) {
-    // An input line longer than memory allows is bad input, like any other that cannot be read.
+    // A motion too large for the memory there is is bad input, like any other that cannot be read.
     return Fail(ExitBadArguments, "out of memory");
 } catch (const std::exception& error) {
     return Fail(ExitBadArguments, error.what());

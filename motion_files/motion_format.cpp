@@ -1,6 +1,7 @@
 #include "motion_files/motion_format.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -114,9 +115,23 @@ TMotion ParseMotion(std::string_view text) { return TMotionReader().Read(text, t
 
 TMotion ParseMotionStart(std::string_view text) { return TMotionReader().Read(text, false); }
 
+namespace {
+
+// "Cannot open file NAME: it is a folder": the reason, which the system's words give but for a
+// folder (which opens as a file here and then fails to read).
+[[noreturn]] void CannotOpen(const std::filesystem::path& file, int error) {
+    std::error_code status;
+    const std::string reason =
+        std::filesystem::is_directory(file, status) ? "it is a folder" : std::generic_category().message(error);
+    throw EFOpenError("Cannot open file " + file.string() + ": " + reason);
+}
+
+}  // namespace
+
 TMotion ReadMotionFile(const std::filesystem::path& file) {
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw EFOpenError("Cannot open file " + file.string());
+    if (!in || std::filesystem::is_directory(file)) CannotOpen(file, errno);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (!error && size > LargestMotionFile)
@@ -129,7 +144,7 @@ TMotion ReadMotionFile(const std::filesystem::path& file) {
         if (text.size() > LargestMotionFile)
             throw EMotionFile(1, 1, "the file is larger than " + std::to_string(LargestMotionFile >> 20) + " MiB");
     }
-    if (in.bad()) throw EFOpenError("Cannot open file " + file.string());
+    if (in.bad()) CannotOpen(file, EIO);
     return ParseMotion(text);
 }
 

@@ -76,8 +76,8 @@ TMotion ParseMotion(std::string_view text);
 TMotion ParseMotionStart(std::string_view text);
 
 // Reads a motion file. A file that cannot be read throws EFOpenError ("Cannot open file
-// NAME"); one larger than LargestMotionFile throws EMotionFile at line 1, column 1; a fault in
-// its text throws EMotionFile.
+// NAME: " and why: "No such file or directory", "Permission denied", "it is a folder"); one larger than
+// LargestMotionFile throws EMotionFile at line 1, column 1; a fault in its text throws EMotionFile.
 TMotion ReadMotionFile(const std::filesystem::path& file);
 
 // The motion as text that ParseMotion reads back to an equal motion: `comment` (lines without

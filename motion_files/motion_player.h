@@ -34,7 +34,7 @@ public:
     std::vector<TMotorSetting> TakeDue(TClock::time_point now);
 
     // Steps of the schedule taken so far, and how many of them were taken late, merged with a
-    // later one.
+    // step of a later time.
     std::int64_t StepsTaken() const { return stepsTaken_; }
     std::int64_t StepsMerged() const { return stepsMerged_; }
 

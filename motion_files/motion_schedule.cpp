@@ -109,13 +109,41 @@ bool TMotionSchedule::StartNextPass() {
     return true;
 }
 
+bool TMotionSchedule::ChangesAt(std::int64_t gridIndex) const {
+    const std::int64_t units = gridIndex * playback_.Speed.Thousandths;
+    const TMotionPose pose = Interpolate(keyTimes_, poses_, {units, playback_.StepRate});
+    for (std::size_t m = 0; m < pose.size(); ++m)
+        if (pose[m] != NotReached && pose[m] != sent_[m]) return true;
+    return false;
+}
+
+std::int64_t TMotionSchedule::NextChangingGridIndex(std::int64_t keyUnits) const {
+    // Between two keys every motor moves one way only, and what was sent is the pose at the
+    // last point visited, so once a grid point differs from it every later one does too: the
+    // first that differs is found by doubling the stride and then halving the interval, in
+    // time logarithmic in the gap however fine the grid (a slow speed at a high rate).
+    const std::int64_t speed = playback_.Speed.Thousandths;
+    const std::int64_t pastKey = (keyUnits + speed - 1) / speed;  // the first grid point at or after the key
+    std::int64_t unchanged = gridIndex_ - 1;
+    std::int64_t changed = gridIndex_;
+    for (std::int64_t stride = 1; changed < pastKey && !ChangesAt(changed); stride *= 2) {
+        unchanged = changed;
+        changed = std::min(pastKey, changed + stride);
+    }
+    while (changed - unchanged > 1) {
+        const std::int64_t middle = unchanged + (changed - unchanged) / 2;
+        (ChangesAt(middle) ? changed : unchanged) = middle;
+    }
+    return changed;
+}
+
 std::optional<TMotionStep> TMotionSchedule::Next() {
     const std::int64_t rate = playback_.StepRate;
     const std::int64_t speed = playback_.Speed.Thousandths;
     const std::int64_t passUnits = keyTimes_.back() * rate;
     while (!over_) {
-        const std::int64_t gridUnits = gridIndex_ * speed;
         const std::int64_t keyUnits = keyIndex_ < keyTimes_.size() ? keyTimes_[keyIndex_] * rate : passUnits + 1;
+        const std::int64_t gridUnits = gridIndex_ * speed;
         if (gridUnits > passUnits && keyIndex_ >= keyTimes_.size()) {
             if (!StartNextPass()) over_ = true;
             continue;
@@ -123,11 +151,6 @@ std::optional<TMotionStep> TMotionSchedule::Next() {
         const std::int64_t units = std::min(gridUnits, keyUnits);
         if (gridUnits == units) ++gridIndex_;
         if (keyUnits == units) ++keyIndex_;
-        // Up to the first key and while the pose holds, nothing changes: go on to the next key.
-        const bool holding =
-            keyIndex_ == 0 || (keyIndex_ < keyTimes_.size() && poses_[keyIndex_ - 1] == poses_[keyIndex_]);
-        if (holding && keyIndex_ < keyTimes_.size() && gridIndex_ * speed < keyTimes_[keyIndex_] * rate)
-            gridIndex_ = (keyTimes_[keyIndex_] * rate + speed - 1) / speed;
 
         const TMotionPose pose = Interpolate(keyTimes_, poses_, {units, rate});
         TMotionStep step;
@@ -136,7 +159,12 @@ std::optional<TMotionStep> TMotionSchedule::Next() {
             step.Settings.push_back({static_cast<std::int32_t>(m), pose[m]});
             sent_[m] = pose[m];
         }
-        if (step.Settings.empty()) continue;
+        if (step.Settings.empty()) {
+            // The grid points up to the next key where nothing would change are passed over.
+            if (keyIndex_ < keyTimes_.size() && gridIndex_ * speed < keyTimes_[keyIndex_] * rate)
+                gridIndex_ = NextChangingGridIndex(keyTimes_[keyIndex_] * rate);
+            continue;
+        }
         sentInPass_ = true;
         // Playing time in microseconds: (pass * length + units / rate) ms at the speed factor.
         const __int128 playedUnits = static_cast<__int128>(pass_) * passUnits + units;

@@ -83,6 +83,11 @@ private:
     TMotionPose sent_;
 
     bool StartNextPass();
+    // Whether the pose at grid point `gridIndex` of the pass differs from what was sent.
+    bool ChangesAt(std::int64_t gridIndex) const;
+    // The first grid point from gridIndex_ on where a setting changes, or the first at or after
+    // the next key (at `keyUnits`) when none does before it.
+    std::int64_t NextChangingGridIndex(std::int64_t keyUnits) const;
 };
 
 // Every step of a playing with a number of passes (not PlayForever).

@@ -106,4 +106,39 @@ std::string FormatMotorCommandLine(const std::vector<TMotorSetting>& settings) {
     return line;
 }
 
+bool TCommandTextReader::ReadLine() {
+    text_.clear();
+    std::streambuf& buffer = *input_.rdbuf();
+    try {
+        for (;;) {
+            const int c = buffer.sbumpc();
+            if (c == std::char_traits<char>::eof()) return !text_.empty();
+            if (c == '\n') return true;
+            if (text_.size() == LongestCommandLine)
+                throw ECommandInput("line " + std::to_string(line_ + 1) + ": longer than " +
+                                    std::to_string(LongestCommandLine) + " bytes");
+            text_ += static_cast<char>(c);
+        }
+    } catch (const std::ios_base::failure& error) {
+        throw ECommandInput("line " + std::to_string(line_ + 1) + ": the input could not be read (" +
+                            error.code().message() + ")");
+    }
+}
+
+bool TCommandTextReader::Next(std::vector<TMotorSetting>& pairs) {
+    pairs.clear();
+    while (ReadLine()) {
+        ++line_;
+        try {
+            ParseMotorCommandLine(text_, pairs, words_);
+        } catch (const EMotorCommandText& fault) {
+            throw ECommandInput("line " + std::to_string(line_) + ", " + fault.Message());
+        }
+        if (!pairs.empty()) return true;
+    }
+    return false;
+}
+
+bool TCommandTextReader::MoreWaiting() const { return input_.rdbuf()->in_avail() > 0; }
+
 }  // namespace kzmv

@@ -3,7 +3,8 @@
 // "MOTOR SETTING" pairs, several pairs to a line, numbers in decimal or 0x hexadecimal with an
 // optional sign, blanks (spaces, tabs, a carriage return) between them and a comment from '#'
 // to the end of the line. One parser for every reader of that text: kzmv507-motor's standard
-// input, the network bridge and the keys of a motion file.
+// input, kzmv507-render's commands, the network bridge, pose files and the keys of a motion
+// file.
 //
 //   "2 200 11 0   # two commands"   ->  {2, 200}, {11, 0}
 //   "0x10 127"                      ->  {16, 127}
@@ -13,6 +14,7 @@
 // a motor or a setting must have is the reader's business (the window ignores motors it does
 // not know; a motion file allows only motors 0..25 and settings 0..255).
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +74,44 @@ std::vector<TMotorSetting> ParseMotorCommandLine(std::string_view line);
 
 // "2 200 11 0": the pairs as one line of the text above, which the parser reads back.
 std::string FormatMotorCommandLine(const std::vector<TMotorSetting>& settings);
+
+// The longest line of command text any reader takes, in bytes without its '\n'.
+inline constexpr std::size_t LongestCommandLine = 4096;
+
+// A fault in a stream of command text: a line that does not parse ("line 2, column 7: motor 9
+// has no setting after it"), one longer than LongestCommandLine ("line 3: longer than 4096
+// bytes"), or input that could not be read.
+class ECommandInput : public Exception {
+public:
+    using Exception::Exception;
+    const char* ClassName() const noexcept override { return "ECommandInput"; }
+};
+
+// Reads command text from a stream a line at a time, as every tool reads it (kzmv507-motor -,
+// kzmv507-render, pose files): a line may hold any number of pairs, blank and comment lines
+// are passed over, a last line without its '\n' counts. Lines are bounded, so endless input
+// without a line break (/dev/zero) is an error at once rather than memory without end, and a
+// failed read is an error, never taken for the end of the input.
+class TCommandTextReader {
+public:
+    explicit TCommandTextReader(std::istream& input) : input_(input) {}
+
+    // The pairs of the next line that holds any, in `pairs` (cleared first); false at the end.
+    // Throws ECommandInput; the lines before the faulty one have been handed out.
+    bool Next(std::vector<TMotorSetting>& pairs);
+    // The number of the line last read, from 1.
+    int Line() const { return line_; }
+    // Whether more input is waiting, already read from the system: a caller that sends lines
+    // as they come sends those together.
+    bool MoreWaiting() const;
+
+private:
+    std::istream& input_;
+    int line_ = 0;
+    std::string text_;
+    std::vector<TTextWord> words_;
+
+    bool ReadLine();
+};
 
 }  // namespace kzmv

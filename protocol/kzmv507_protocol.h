@@ -46,6 +46,12 @@ inline constexpr int MotorStateLength = MotorStateMotors + 1;
 // reads as not set.
 inline constexpr std::int32_t MotorSettingNotSet = std::numeric_limits<std::int32_t>::min();
 
+// Counts of handled messages run on past 2^32: `handled` has reached `target` when it lies less
+// than half the range beyond it.
+constexpr bool HasReached(std::uint32_t handled, std::uint32_t target) {
+    return static_cast<std::int32_t>(handled - target) >= 0;
+}
+
 // The wParam that asks a Windows window how many values it publishes under a name.
 inline constexpr std::uintptr_t PublishedLengthQuery = std::numeric_limits<std::uintptr_t>::max();
 

@@ -91,6 +91,18 @@ std::string_view BodyPartName(TBodyPart part) {
 
 bool HasChannel(const TMotorDescription& motor) { return motor.Part != P::None; }
 
+std::string MotorCommandWarning(std::int32_t motor, std::int32_t setting) {
+    std::string warning;
+    if (motor < 0 || motor >= MotorMapSize)
+        warning = "motor " + std::to_string(motor) + " is outside 0..25: the window ignores it";
+    else if (!HasChannel(MotorMap[std::size_t(motor)]))
+        warning = "motor " + std::to_string(motor) + " has no channel: it does nothing";
+    else if (setting < LowestMotorSetting || setting > HighestMotorSetting)
+        warning = "setting " + std::to_string(setting) + " of motor " + std::to_string(motor) +
+                  " is outside 0..255: the window takes it as it is";
+    return warning;
+}
+
 std::string TargetText(const TMotorDescription& motor) {
     if (motor.Bone >= 0)
         return "bone " + std::to_string(motor.Bone) + " " + std::string(motor.BoneName) + ", " + motor.Axis;

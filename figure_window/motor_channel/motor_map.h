@@ -50,10 +50,17 @@ struct TMotorDescription {
 };
 
 inline constexpr int MotorMapSize = kzmv507::MotorStateMotors;
+inline constexpr std::int32_t LowestMotorSetting = 0;
+inline constexpr std::int32_t HighestMotorSetting = 255;
 extern const std::array<TMotorDescription, MotorMapSize> MotorMap;
 
 std::string_view BodyPartName(TBodyPart part);
 bool HasChannel(const TMotorDescription& motor);
+// What a sending tool tells its user about a command the window ignores (a motor outside
+// 0..25 or without a channel) or takes beyond the range of settings (outside 0..255): "motor 26
+// is outside 0..25: the window ignores it". Empty for an ordinary command. Such commands are
+// sent all the same, since the window defines what they do; files of poses refuse them.
+std::string MotorCommandWarning(std::int32_t motor, std::int32_t setting);
 // Where the motor acts, in short: "bone 21 rt_fr_down_leg, y", "place, X", "face picture".
 std::string TargetText(const TMotorDescription& motor);
 

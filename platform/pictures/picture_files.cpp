@@ -94,6 +94,8 @@ void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encode
     Encoders()[Lower(extension)] = encoder;
 }
 
+bool HasPictureEncoder(const std::string& extension) { return Encoders().contains(Lower(extension)); }
+
 std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image) {
     const auto found = Encoders().find(Lower(extension));
     if (found == Encoders().end())

@@ -50,6 +50,9 @@ using TPictureEncoder = std::vector<std::byte> (*)(const TTextureImage& image);
 // registration for the same extension replaces the earlier one.
 void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder);
 
+// Whether pictures can be written to files with `extension` (".png"; letter case is ignored).
+bool HasPictureEncoder(const std::string& extension);
+
 // The bytes of a picture file with `extension` holding `image`. An extension without an encoder
 // raises EInvalidGraphic "Unknown picture file extension (.<ext>)", an empty picture
 // EInvalidGraphic "Cannot write an empty picture".

@@ -1,8 +1,15 @@
 // The bridge's sockets on loopback, with the recording link in place of the figure window:
 // many commands with none lost, faulty input answered while the bridge stays up, a slow or
-// stalled client beside a working one, the bound on clients, UDP datagrams.
+// stalled client beside a working one, the bound on clients and idle clients, UDP datagrams,
+// motions that play while others are served, the ends of a connection, and the bridge's stop.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -21,10 +28,12 @@ using bridge_test::WaitFor;
 // A bridge on 127.0.0.1 at a port of the system's choosing, served by a thread of its own.
 class TRunningBridge {
 public:
-    explicit TRunningBridge(int mostClients = DefaultMostClients)
-        : server_({ResolveListenAddress("127.0.0.1:0"), mostClients}, link_, log_),
+    explicit TRunningBridge(int mostClients = DefaultMostClients, TSessionLimits limits = {})
+        : server_({ResolveListenAddress("127.0.0.1:0"), mostClients, limits}, link_, log_),
           thread_([this] { server_.Serve(); }) {}
-    ~TRunningBridge() {
+    ~TRunningBridge() { Stop(); }
+    void Stop() {
+        if (!thread_.joinable()) return;
         server_.Stop();
         thread_.join();
     }
@@ -33,9 +42,7 @@ public:
     int Clients() const { return server_.Clients(); }
     // What the bridge logged; only once it has stopped.
     std::string StopAndReadLog() {
-        server_.Stop();
-        thread_.join();
-        thread_ = std::thread([] {});
+        Stop();
         return log_.str();
     }
 
@@ -63,7 +70,7 @@ TEST(BridgeServer, TakesAHundredThousandCommandsOverTcpWithNoneLost) {
     for (int i = 0; i < commands; ++i) {
         const std::optional<std::string> reply = client.ReadLine();
         if (!reply) break;
-        oks += *reply == "ok 1";
+        oks += reply->starts_with("ok 1");  // motors 4, 22 and 23 with a warning
     }
     writer.join();
     EXPECT_EQ(oks, commands);
@@ -138,20 +145,56 @@ TEST(BridgeServer, ASlowOrStalledClientDoesNotHoldUpOthers) {
     EXPECT_EQ(staller.ReadLine(), "ok 1");
 }
 
-TEST(BridgeServer, RefusesClientsBeyondItsBound) {
+TSessionLimits IdleAfter(std::chrono::milliseconds idle) { return {idle, 10'000ms, 10ms}; }
+
+TEST(BridgeServer, ClientsBeyondItsBoundWaitTheirTurn) {
     TRunningBridge bridge(2);
+    TSocketClient first(bridge.Port()), second(bridge.Port());
+    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 2; }));
+    TSocketClient third(bridge.Port());
+    ASSERT_TRUE(third.Send("5 5\n"));
+    EXPECT_EQ(third.ReadLine(200ms), std::nullopt);
+    ASSERT_TRUE(second.Send("6 6\n"));
+    EXPECT_EQ(second.ReadLine(), "ok 1");
+    first.Close();
+    EXPECT_EQ(third.ReadLine(), "ok 1");
+    EXPECT_EQ(bridge.Link().Sent(), (std::vector<TMotorSetting>{{6, 6}, {5, 5}}));
+}
+
+TEST(BridgeServer, WithoutAnIdleTimeoutClientsBeyondItsBoundAreRefused) {
+    TRunningBridge bridge(2, IdleAfter(0ms));
     TSocketClient first(bridge.Port()), second(bridge.Port());
     ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 2; }));
     TSocketClient third(bridge.Port());
     EXPECT_EQ(third.ReadLine(), "error: too many clients (at most 2)");
     EXPECT_TRUE(third.SeesEnd());
-    ASSERT_TRUE(second.Send("4 4\n"));
-    EXPECT_EQ(second.ReadLine(), "ok 1");
-    first.Close();
-    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 1; }));
-    TSocketClient fourth(bridge.Port());
-    ASSERT_TRUE(fourth.Send("5 5\n"));
-    EXPECT_EQ(fourth.ReadLine(), "ok 1");
+}
+
+// Connections that send nothing held every place forever, and everyone else was refused.
+TEST(BridgeServer, IdleClientsAreClosedAndANewOneIsServedWithinTheTimeout) {
+    TRunningBridge bridge(DefaultMostClients, IdleAfter(1000ms));
+    std::vector<std::unique_ptr<TSocketClient>> idle;
+    for (int i = 0; i < DefaultMostClients; ++i) idle.push_back(std::make_unique<TSocketClient>(bridge.Port()));
+    ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == DefaultMostClients; }));
+    TSocketClient newcomer(bridge.Port());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(newcomer.Send("1 1\n"));
+    EXPECT_EQ(newcomer.ReadLine(), "ok 1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    for (auto& client : idle) {
+        EXPECT_EQ(client->ReadLine(), "error: idle for 1 s: the bridge closes the connection");
+        EXPECT_TRUE(client->SeesEnd());
+    }
+}
+
+TEST(BridgeServer, AClientWaitingTooLongIsTurnedAway) {
+    TRunningBridge bridge(1, IdleAfter(500ms));
+    TSocketClient busy(bridge.Port());
+    ASSERT_TRUE(busy.Send("play\n0 1 0\n5000 1 100\nend\n"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.Link().SentCount() == 1; }));
+    TSocketClient waiting(bridge.Port());
+    EXPECT_EQ(waiting.ReadLine(), "error: too many clients (at most 1)");
+    EXPECT_TRUE(waiting.SeesEnd());
 }
 
 TEST(BridgeServer, UdpDatagramsCarryLinesWithoutReplies) {
@@ -167,7 +210,7 @@ TEST(BridgeServer, UdpDatagramsCarryLinesWithoutReplies) {
     EXPECT_NE(log.find(": error: column 1: expected a motor number, got 'bad'"), std::string::npos) << log;
 }
 
-TEST(BridgeServer, AMotionPlaysOverTcpAndStopsWhenItsClientLeaves) {
+TEST(BridgeServer, AMotionPlaysOverTcpInRealTime) {
     TRunningBridge bridge;
     TSocketClient client(bridge.Port());
     ASSERT_TRUE(client.Connected());
@@ -177,18 +220,94 @@ TEST(BridgeServer, AMotionPlaysOverTcpAndStopsWhenItsClientLeaves) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_EQ(bridge.Link().Sent(),
               (std::vector<TMotorSetting>{{1, 0}, {1, 5}, {1, 10}, {1, 15}, {1, 20}, {1, 25}, {1, 30}}));
+}
 
-    bridge.Link().Clear();
+// The end of a client's input (`printf 'play ...' | nc -N`) stopped its motion before it played.
+TEST(BridgeServer, AClientThatHalfClosesGetsItsMotionPlayedAndItsReplies) {
+    TRunningBridge bridge;
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(client.Send("play\nrate 10\n0 1 0\n200 1 20\nend\n3 3\n"));
+    client.HalfClose();
+    EXPECT_EQ(client.ReadLine(), "ok 3");
+    EXPECT_EQ(client.ReadLine(), "ok 1");
+    EXPECT_TRUE(client.SeesEnd());
+    EXPECT_EQ(bridge.Link().Sent(), (std::vector<TMotorSetting>{{1, 0}, {1, 10}, {1, 20}, {3, 3}}));
+}
+
+TEST(BridgeServer, AClientThatResetsStopsItsMotion) {
+    TRunningBridge bridge;
+    TSocketClient client(bridge.Port());
     ASSERT_TRUE(client.Send("play loop forever\n0 2 0\n500 2 100\n1000 2 0\nend\n"));
     ASSERT_TRUE(WaitFor([&] { return bridge.Link().SentCount() >= 3; }));
-    client.Close();
+    client.Reset();
     ASSERT_TRUE(WaitFor([&] { return bridge.Clients() == 0; }));
     // The session and its motion are gone with the client: nothing more can be sent.
     const std::size_t sent = bridge.Link().SentCount();
     TSocketClient other(bridge.Port());
     ASSERT_TRUE(other.Send("9 9\n"));
     EXPECT_EQ(other.ReadLine(), "ok 1");
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(bridge.Link().SentCount(), sent + 1);
+}
+
+// A day between two keys one setting apart, played a thousand times slower: its schedule walked
+// every point of the grid on the thread that serves the clients, which then served no one and
+// did not stop.
+TEST(BridgeServer, ALongMotionHoldsUpNeitherOtherClientsNorTheStop) {
+    TRunningBridge bridge;
+    TSocketClient player(bridge.Port());
+    ASSERT_TRUE(player.Send("play speed 0.001\nrate 1000\n0 0 0\n86400000 0 1\nend\n"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.Link().SentCount() == 1; }));
+    TSocketClient other(bridge.Port());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(other.Send("9 9\n"));
+    EXPECT_EQ(other.ReadLine(), "ok 1");
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    std::cout << "the second client was answered after "
+              << std::chrono::duration_cast<std::chrono::microseconds>(answered).count() << " us\n";
+    EXPECT_LT(answered, 100ms);
+    const auto stopping = std::chrono::steady_clock::now();
+    bridge.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 1s);
+}
+
+// Out of descriptors, the bridge logged "cannot take a client" ten times a second.
+TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks open descriptors, which this test takes away";
+#endif
+    const std::string logFile = ::testing::TempDir() + "descriptors.log";
+    int portPipe[2];
+    ASSERT_EQ(pipe(portPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A bridge that can open two descriptors more than it has, served for two seconds.
+        TRecordingLink link;
+        std::ofstream log(logFile);
+        TBridgeServer server({ResolveListenAddress("127.0.0.1:0"), DefaultMostClients, {}}, link, log);
+        std::thread serving([&] { server.Serve(); });
+        const int lowestFree = dup(0);  // the number the next descriptor gets
+        close(lowestFree);
+        const rlimit limit{rlim_t(lowestFree + 2), rlim_t(lowestFree + 2)};
+        const std::uint16_t port = server.Address().Port();
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || write(portPipe[1], &port, sizeof port) != sizeof port) _exit(1);
+        std::this_thread::sleep_for(2s);
+        server.Stop();
+        serving.join();
+        _exit(0);
+    }
+    std::uint16_t port = 0;
+    ASSERT_EQ(read(portPipe[0], &port, sizeof port), ssize_t(sizeof port));
+    std::vector<std::unique_ptr<TSocketClient>> clients;
+    for (int i = 0; i < 10; ++i) clients.push_back(std::make_unique<TSocketClient>(port));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(logFile);
+    int told = 0;
+    for (std::string line; std::getline(in, line);) told += line.find("cannot take a client") != std::string::npos;
+    EXPECT_EQ(told, 1);
 }
 
 TEST(ListenAddresses, ReadResolvedAndJudged) {
@@ -226,7 +345,7 @@ TEST(ListenAddresses, APortInUseIsReported) {
     TRecordingLink link;
     std::ostringstream log;
     try {
-        TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1}, link, log);
+        TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1, {}}, link, log);
         ADD_FAILURE() << "no error";
     } catch (const EBridgeSocket& e) {
         EXPECT_EQ(e.Message(),

@@ -33,6 +33,14 @@ public:
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
+    // Sends no more, as `nc -N` does at the end of its input; replies still come.
+    void HalfClose() { shutdown(fd_, SHUT_WR); }
+    // Closes with a reset instead of the orderly end: the peer sees the connection fail.
+    void Reset() {
+        const linger abort{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        Close();
+    }
 
     // Sends everything (blocking); false when the connection failed.
     bool Send(const std::string& text) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +54,7 @@ TEST(BridgeWithTheWindow, FollowsTheWindowAwayAndBack) {
     figure = std::make_unique<TRunningFigure>(KZMV_FIGURE_PROGRAM);
     ASSERT_TRUE(figure->Ready()) << figure->StartProblem();
     const TScreenshot reopened = figure->Shot();
-    EXPECT_TRUE(WaitFor([&] { return Ask(client, "4 0") == "ok 1"; })) << "the new window was not found";
+    EXPECT_TRUE(WaitFor([&] { return Ask(client, "4 0").starts_with("ok 1"); })) << "the new window was not found";
     EXPECT_EQ(Ask(client, "1 127"), "ok 1");
     EXPECT_TRUE(
         figure->PollShots([&](const TScreenshot& s) { return CountDifferences(s, reopened, 0, 132, 416, 404) > 100; })
@@ -92,7 +94,7 @@ TEST(BridgeWithTheWindow, AHundredThousandCommandsAllReachTheWindow) {
     for (int i = 0; i < Commands + faulty; ++i) {
         const std::optional<std::string> reply = client.ReadLine();
         if (!reply) break;
-        oks += *reply == "ok 1";
+        oks += reply->starts_with("ok 1");  // motors 4, 22 and 23 with a warning
         errors += *reply == "error: column 4: expected a setting, got 'x'";
     }
     writer.join();
@@ -106,6 +108,48 @@ TEST(BridgeWithTheWindow, AHundredThousandCommandsAllReachTheWindow) {
     EXPECT_EQ(after->Settings, last);
     EXPECT_TRUE(bridge.StillRunning());
     EXPECT_EQ(Ask(client, "1 127"), "ok 1");
+}
+
+TEST(BridgeWithTheWindow, GetAndSyncTellWhatTheWindowHasHandled) {
+    TRunningFigure figure(KZMV_FIGURE_PROGRAM);
+    ASSERT_TRUE(figure.Ready()) << figure.StartProblem();
+    TRunningBridgeProgram bridge(KZMV_BRIDGE_PROGRAM);
+    ASSERT_NE(bridge.Port(), 0) << bridge.StartProblem();
+    TSocketClient client(bridge.Port());
+    ASSERT_TRUE(WaitFor([&] { return Ask(client, "2 200 11 0") == "ok 2"; }));
+    EXPECT_EQ(Ask(client, "sync"), "ok 0");
+    // Once synced, the state the window publishes holds both commands.
+    const std::string state = Ask(client, "get");
+    EXPECT_TRUE(state.starts_with("ok ")) << state;
+    EXPECT_NE(state.find(" 2 200 "), std::string::npos) << state;
+    EXPECT_NE(state.find(" 11 0 "), std::string::npos) << state;
+    EXPECT_NE(state.find(" # handled "), std::string::npos) << state;
+    kzmv507::FigureClient observer;
+    ASSERT_TRUE(observer.UseWindow(figure.Window()));
+    const auto published = observer.GetMotorState();
+    ASSERT_TRUE(published);
+    EXPECT_EQ(state.substr(state.find(" # handled ")), " # handled " + std::to_string(published->Handled));
+}
+
+// A day between two keys played a thousand times slower hung the bridge: no one else was
+// served and SIGTERM did not end it.
+TEST(BridgeProgram, ALongMotionHoldsUpNeitherOthersNorTheStop) {
+    TRunningFigure figure(KZMV_FIGURE_PROGRAM);
+    ASSERT_TRUE(figure.Ready()) << figure.StartProblem();
+    TRunningBridgeProgram bridge(KZMV_BRIDGE_PROGRAM);
+    ASSERT_NE(bridge.Port(), 0) << bridge.StartProblem();
+    TSocketClient player(bridge.Port());
+    ASSERT_TRUE(player.Send("play speed 0.001\nrate 1000\n0 4 0\n86400000 4 1\nend\n"));
+    TSocketClient other(bridge.Port());
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask(other, "1 0"), "ok 1");
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    std::cout << "another client answered after "
+              << std::chrono::duration_cast<std::chrono::microseconds>(answered).count() << " us\n";
+    EXPECT_LT(answered, std::chrono::milliseconds(100));
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(bridge.Stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // publish a motor state as the real window does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -90,6 +91,33 @@ TEST(FigureClient, ReadsTheStateAndWaitsUntilTheCountIsReached) {
     // The count wraps at 2^32: a count just past the wrap has reached a target just before it.
     figure.Publish({}, 3);
     EXPECT_TRUE(client.WaitUntilHandled(0xFFFFFFF0u, 0ms));
+
+    // A property longer than the state is not read as one.
+    figure.Publish({127}, 9, 1);
+    EXPECT_FALSE(client.GetMotorState());
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::NoState);
+}
+
+// The deadline was looked at only while no event waited: another program rewriting the state
+// all the time kept the wait going past it.
+TEST(FigureClient, TheWaitEndsAtItsDeadlineWhileTheStateKeepsChanging) {
+    StandInWindow figure;
+    figure.Publish({}, 1);
+    std::atomic<bool> done = false;
+    std::thread rewriter([&] {
+        Display* display = XOpenDisplay(nullptr);
+        for (long n = 0; !done; ++n) StandInWindow::PublishOn(display, figure.Id(), {n % 256}, 1);
+        XCloseDisplay(display);
+    });
+    kzmv507::FigureClient client;
+    ASSERT_TRUE(client.FindWindow());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.WaitUntilHandled(2, 300ms));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    rewriter.join();
+    EXPECT_EQ(client.LastError(), kzmv507::ClientError::TimedOut);
+    EXPECT_LT(waited, 3s);
 }
 
 TEST(MotorTool, SendsPairsFromArgumentsAndFromStandardInput) {
@@ -124,6 +152,15 @@ TEST(MotorTool, SendsPairsFromArgumentsAndFromStandardInput) {
     got = figure.Receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].param1, 3);
+
+    // Endless input without a line break, and input that cannot be read, are faults at once.
+    result = RunTool("- < /dev/zero");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "kzmv507-motor: line 1: longer than 4096 bytes\n");
+    result = RunTool("- < /");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "kzmv507-motor: line 1: the input could not be read (Is a directory)\n");
+    EXPECT_TRUE(figure.Receive(0).empty());
 }
 
 TEST(MotorTool, WarnsAboutSettingsOutOfRangeUnlessQuiet) {
@@ -148,9 +185,14 @@ TEST(MotorTool, ExitCodesTellWhatWentWrong) {
         std::string message;  // part of the message on standard error
     };
     const Case cases[] = {
-        {"odd number of values", "2", 2, "expected pairs"},
+        {"odd number of values", "2", 2,
+         "kzmv507-motor: expected pairs of MOTOR SETTING, or '-'\n"
+         "Try 'kzmv507-motor --help' for more information.\n"},
         {"not a number", "2 x", 2, "not a pair of whole numbers"},
-        {"unknown option", "--bogus 2 3", 2, "unknown option"},
+        {"unknown option", "--bogus 2 3", 2,
+         "kzmv507-motor: unknown option '--bogus'\n"
+         "Try 'kzmv507-motor --help' for more information.\n"},
+        {"an option's value", "--wait x 2 3", 2, "--wait wants a number of seconds, not 'x'\nTry"},
         {"no figure window", "2 200", 4, "no figure window (class TFormKZMV507)"},
         {"a window that does not exist", "--window 12345 2 100", 4, "window 0x3039 does not exist"},
         {"no display, named", "--display :9999 2 200", 3, "cannot open the X display ':9999'\n"},
@@ -160,6 +202,8 @@ TEST(MotorTool, ExitCodesTellWhatWentWrong) {
         const ToolResult result = RunTool(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        // A mistake is told in a line or two, not buried under the whole help text.
+        EXPECT_EQ(result.err.find("Usage"), std::string::npos) << result.err;
     }
     EXPECT_EQ(RunTool("-h").exitCode, 0);
     EXPECT_NE(RunTool("-h").out.find("Usage"), std::string::npos);
@@ -209,6 +253,17 @@ TEST(MotorTool, AStreamWhoseWindowDisappearsEndsWithExitFour) {
     const int status = pclose(tool);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4);
     EXPECT_NE(ReadFile(err).find("window " + id + " has disappeared"), std::string::npos) << ReadFile(err);
+}
+
+// A window that publishes no state, or one of another shape, was reported as no window at all.
+TEST(MotorTool, GetFromAWindowWithoutAStateSaysSo) {
+    StandInWindow figure;
+    ToolResult result = RunTool("--get");
+    EXPECT_EQ(result.exitCode, 6);
+    EXPECT_NE(result.err.find("publishes no motor state"), std::string::npos) << result.err;
+    figure.Publish({}, 3, 5);
+    result = RunTool("--get");
+    EXPECT_EQ(result.exitCode, 6);
 }
 
 TEST(MotorTool, SyncWaitsForTheWindowAndGetPrintsItsState) {

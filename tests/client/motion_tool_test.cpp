@@ -116,6 +116,31 @@ TEST(MotorToolPlay, CtrlCStopsAnEndlessMotionCleanly) {
     EXPECT_NE(tool.Errors().find("stopped after "), std::string::npos) << tool.Errors();
 }
 
+// A day between two keys one setting apart, a thousand times slower: finding the next step
+// spun a core over the grid's points, and Ctrl-C, read only between steps, went unheard.
+TEST(MotorToolPlay, CtrlCStopsALongGapAtOnce) {
+    StandInWindow figure;
+    const std::string file = WriteMotion("gap.motion", "rate 1000\n0 0 0\n86400000 0 1\n");
+    ToolProcess tool({"--play", file, "--speed", "0.001"}, ::testing::TempDir() + "gap.err");
+    ASSERT_TRUE(tool.Started());
+    ASSERT_EQ(figure.Receive(1).size(), 1u) << "the first key is sent";
+    const auto interrupted = TClock::now();
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 130);
+    EXPECT_LT(TClock::now() - interrupted, 1s);
+}
+
+// The last key of a pass and the first of the next share a time: taken together, they are on
+// time, and "fell behind" was reported on an idle machine.
+TEST(MotorToolPlay, PassesThatMeetAreNotReportedLate) {
+    StandInWindow figure;
+    const std::string file = WriteMotion("meet.motion", "rate 10\n0 1 0\n200 1 20\n");
+    const ToolResult result = RunTool("--play " + file + " --loop 3");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("fell behind"), std::string::npos) << result.err;
+    EXPECT_GE(figure.Receive(7).size(), 7u);
+}
+
 TEST(MotorToolRecord, WritesWhatTheWindowReceivedUntilCtrlC) {
     StandInWindow figure;
     figure.Publish({127}, 1);
@@ -169,12 +194,13 @@ TEST(MotorToolRecord, NothingChangedWritesNoFile) {
 TEST(MotorToolRecord, AWindowWithoutStateOrAnUnwritableFileIsRefused) {
     StandInWindow figure;
     ToolResult result = RunTool("--record " + ::testing::TempDir() + "x.motion");
-    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.exitCode, 6);
     EXPECT_NE(result.err.find("publishes no motor state: there is nothing to record"), std::string::npos) << result.err;
     figure.Publish({}, 0);
     result = RunTool("--record /nonexistent/x.motion");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("cannot write /nonexistent/x.motion"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot write /nonexistent/x.motion: No such file or directory"), std::string::npos)
+        << result.err;
 }
 
 }  // namespace

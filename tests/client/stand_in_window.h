@@ -62,14 +62,20 @@ public:
         return std::exchange(received_, {});
     }
 
-    // Publishes a motor state as the figure window does.
-    void Publish(const std::vector<long>& settings, long handled) {
+    // Publishes a motor state as the figure window does; `extra` values more make it one of
+    // another shape.
+    void Publish(const std::vector<long>& settings, long handled, int extra = 0) {
+        PublishOn(display_, window_, settings, handled, extra);
+    }
+    static void PublishOn(Display* display, Window window, const std::vector<long>& settings, long handled,
+                          int extra = 0) {
         std::vector<long> values = settings;
         values.resize(26, long(kzmv507::MotorSettingNotSet));
         values.push_back(handled);
-        XChangeProperty(display_, window_, XInternAtom(display_, kzmv507::MotorStateProperty, False), XA_INTEGER, 32,
+        values.resize(values.size() + std::size_t(extra), 0);
+        XChangeProperty(display, window, XInternAtom(display, kzmv507::MotorStateProperty, False), XA_INTEGER, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
-        XSync(display_, False);
+        XSync(display, False);
     }
 
     // Serves as the figure window until `done`: publishes the count of messages received after
@@ -119,13 +125,15 @@ inline std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs the tool with `input` on its standard input.
+// Runs the tool with `input` on its standard input, unless `arguments` redirect it themselves
+// ("- < /dev/zero").
 inline ToolResult RunTool(const std::string& arguments, const std::string& input = "") {
     // Named after the test program's process: the client and motion tool tests run side by side.
     const std::string base = ::testing::TempDir() + "kzmv507_client_test_" + std::to_string(getpid());
     std::ofstream(base + ".in") << input;
+    const std::string stdinFrom = arguments.find('<') == std::string::npos ? " <" + base + ".in" : "";
     const std::string command =
-        std::string(KZMV_MOTOR_TOOL) + " " + arguments + " <" + base + ".in >" + base + ".out 2>" + base + ".err";
+        std::string(KZMV_MOTOR_TOOL) + " " + arguments + stdinFrom + " >" + base + ".out 2>" + base + ".err";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"), ReadFile(base + ".err")};
 }

@@ -143,6 +143,21 @@ void WriteSeeds() {
     pair(2, 1'000'000);
     pair(0x7fffffff, -0x7fffffff - 1);
     Write("corpus/motor_channel/faces_and_out_of_range.pairs", pairs);
+
+    for (const char* motion : {"wave", "nod", "step"})
+        Write(std::string("corpus/motion_file/") + motion + ".motion",
+              fuzz::SourceFile(std::string("motions/") + motion + ".motion"));
+    Write("corpus/motion_file/rate_loop_and_holds.motion",
+          "rate 1000\nloop 3\n0 1 0 2 255\n100\n250 1 255 0x10 7\n251 1 254 # a comment\n");
+
+    Write("corpus/command_text/lines.txt",
+          "2 200 # note\n0x10 127\n\n  2 200 11 0\r\n-1 5 26 300\n# 3 not set\n+7 -0x7fffffff");
+    Write("corpus/command_text/faults.txt", "1 1\n2 x\n3\n");
+
+    Write("corpus/bridge_session/commands.txt", "2 200 11 0\n# a comment\n\n0x10 127 26 5\n2 x\nget\nsync\n9 9");
+    Write("corpus/bridge_session/play.txt",
+          "play speed 2\nrate 10\n0 1 0\n400 1 40\nend\n5 5\nplay loop forever\n0 2 0\n100 2 9\nend\n");
+    Write("corpus/bridge_session/faulty_play.txt", "play loop 0\n0 1 0\nend\nplay fast\nend\nplay\n0 26 1\nend\n");
 }
 
 // An archive value as the writer lays it down.
@@ -202,6 +217,13 @@ void WriteRegressions() {
     std::memcpy(claim.data() + 22, &height, 4);
     Write("regressions/bitmap_pictures/header_claims_six_million_pixels.bmp",
           claim + fuzz::SourceFile("data/bami106.bmp").substr(54, 83));
+    // Fault: the schedule visited every grid point between two changes. A day between two keys
+    // one setting apart at rate 1000 (the target also plays it a thousand times slower), and a
+    // key with no motor before a distant one.
+    Write("regressions/motion_file/day_between_two_keys.motion", "rate 1000\n0 0 0\n86400000 0 1\n");
+    Write("regressions/motion_file/empty_key_before_a_distant_one.motion", "rate 1000\n0\n86400000 0 1\n");
+    Write("regressions/bridge_session/day_between_two_keys_at_the_slowest_speed.txt",
+          "play speed 0.001\nrate 1000\n0 0 0\n86400000 0 1\nend\n1 1\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Reading motion files: what a good text gives, every fault with its line, column and exact
 // message, and texts written back that read the same.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -138,12 +140,23 @@ TEST(MotionFiles, ReadFromDiskOrSayWhyNot) {
         EXPECT_EQ(e.Message(), "line 2, column 8: setting 350 of motor 12 is outside 0..255");
     }
 
-    const std::filesystem::path missing = folder / "missing.motion";
-    try {
-        ReadMotionFile(missing);
-        ADD_FAILURE() << "no error";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file " + missing.string());
+    // What cannot be opened says why ("Cannot open file /tmp" said nothing more).
+    struct Unreadable {
+        std::filesystem::path file;
+        std::string reason;
+    };
+    const Unreadable unreadable[] = {
+        {folder / "missing.motion", std::generic_category().message(ENOENT)},
+        {folder, "it is a folder"},
+    };
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.file.string());
+        try {
+            ReadMotionFile(u.file);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + u.file.string() + ": " + u.reason);
+        }
     }
 
     const std::filesystem::path huge = folder / "huge.motion";

@@ -74,5 +74,22 @@ TEST(MotionPlayer, EndlessLoopKeepsItsTimeline) {
     }
 }
 
+// A pass's last key and the next pass's first fall on one time: taken together on time, they
+// are not late (a looped motion whose ends differ was reported as falling behind).
+TEST(MotionPlayer, PassesMeetingAtOneTimeAreNotLate) {
+    // Steps at 0, 100 and 200 ms a pass; 200 ms of one pass is 0 ms of the next, and the newer
+    // setting of the two goes out.
+    const TMotion motion = ParseMotion("rate 10\nloop 3\n0 1 0\n200 1 20\n");
+    TMotionPlayer player(motion, PlaybackOf(motion), Start);
+    const std::int32_t expected[] = {0, 10, 0, 10, 0, 10, 20};
+    for (int step = 0; step < 7; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(player.TakeDue(Start + step * 100ms), (std::vector<TMotorSetting>{{1, expected[step]}}));
+    }
+    EXPECT_EQ(player.StepsTaken(), 9);
+    EXPECT_EQ(player.StepsMerged(), 0);
+    EXPECT_EQ(player.NextDue(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kzmv

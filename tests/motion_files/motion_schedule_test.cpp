@@ -246,5 +246,54 @@ TEST(MotionSchedule, MatchesThePlainReferenceOverRandomMotions) {
     }
 }
 
+// Few changes over many grid points: keys far apart that move a motor by a few settings, keys
+// that hold, keys that name no motor, at fine grids. The schedule passes over the points where
+// nothing changes; it must land on the same points as the plain walk over all of them.
+TEST(MotionSchedule, SparseMotionsMatchThePlainReference) {
+    std::mt19937 random(1214);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int rates[] = {50, 333, 1000};
+    const std::int32_t speeds[] = {1, 7, 100, 1000};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TMotion motion;
+        std::int32_t time = pick(0, 3) * pick(0, 50);
+        const int keys = pick(1, 5);
+        for (int k = 0; k < keys; ++k) {
+            TMotionKey key{time, {}, 0};
+            for (int motor = 0; motor < 3; ++motor)
+                if (pick(0, 2) == 0) key.Settings.push_back({motor * 11, 100 + pick(-3, 3)});
+            motion.Keys.push_back(key);
+            time += pick(1, 30);
+        }
+        const TPlayback playback = Playback(rates[pick(0, 2)], pick(1, 2), speeds[pick(0, 3)]);
+        ASSERT_EQ(MotionSteps(motion, playback), ReferenceSteps(motion, playback)) << FormatMotion(motion);
+    }
+}
+
+// A day between two keys one setting apart, at the finest grid: the one change in between is
+// found without visiting the grid's 10^14 points (this hung before).
+TEST(MotionSchedule, ALongGapCostsItsChangesNotItsGrid) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<TMotionStep> steps;
+    };
+    const Case cases[] = {
+        {"one setting in a day",
+         "rate 1000\n0 0 0\n86400000 0 1",
+         {
+             Step(0, {{0, 0}}),
+             Step(43200000000, {{0, 1}}),
+         }},
+        {"a key without motors before a distant one", "rate 1000\n0\n86400000 0 1", {Step(86400000000, {{0, 1}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At a thousandth of the speed every millisecond of the motion is a second of playing.
+        EXPECT_EQ(MotionSteps(ParseMotion(c.text), Playback(1000, 1, SlowestSpeed)), c.steps);
+    }
+}
+
 }  // namespace
 }  // namespace kzmv

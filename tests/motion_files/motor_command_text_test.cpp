@@ -1,6 +1,7 @@
 // The one reader of "MOTOR SETTING" lines: what it takes, and where it says a line is wrong.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,92 @@ TEST(MotorCommandLines, FormattedPairsReadBack) {
     EXPECT_EQ(FormatMotorCommandLine(settings), "0 0 25 255 -1 -2147483648 7 2147483647");
     EXPECT_EQ(ParseMotorCommandLine(FormatMotorCommandLine(settings)), settings);
     EXPECT_EQ(FormatMotorCommandLine({}), "");
+}
+
+// The lines of a whole input, as every tool reads them: what the reader hands out, line by
+// line, up to its first fault, and the fault's words.
+struct TReading {
+    std::vector<std::vector<TMotorSetting>> Lines;
+    std::string Fault;
+};
+
+TReading ReadAll(std::istream& input) {
+    TReading reading;
+    TCommandTextReader reader(input);
+    std::vector<TMotorSetting> pairs;
+    try {
+        while (reader.Next(pairs)) reading.Lines.push_back(pairs);
+    } catch (const ECommandInput& e) {
+        reading.Fault = e.Message();
+    }
+    return reading;
+}
+
+TEST(CommandTextReader, ReadsWhatEveryToolWrites) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<TMotorSetting>> lines;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"pairs, a comment, hexadecimal, several pairs a line",
+         "2 200 # note\n0x10 127\n\n2 200 11 0\r\n",
+         {{{2, 200}}, {{16, 127}}, {{2, 200}, {11, 0}}},
+         ""},
+        {"kzmv507-motor --get",
+         "# window 0x200001: 42 motor messages handled\n0 127          # right forearm\n# 3 not set   # upper "
+         "body\n",
+         {{{0, 127}}},
+         ""},
+        {"a pose the panel saves",
+         "# kzmv507 pose: MOTOR SETTING per line (kzmv507-motor - sends it)\n0 127   # right forearm\n1 0     # "
+         "right upper arm\n",
+         {{{0, 127}}, {{1, 0}}},
+         ""},
+        {"a last line without its end", "5 5\n6 6", {{{5, 5}}, {{6, 6}}}, ""},
+        {"the lines before a fault are handed out",
+         "3 100\n2 200 9\n4 1\n",
+         {{{3, 100}}},
+         "line 2, column 7: motor 9 has no setting after it"},
+        {"a line of the longest length", std::string(4093, ' ') + "1 1", {{{1, 1}}}, ""},
+        {"a longer line", "1 1\n" + std::string(4094, ' ') + "1 1\n", {{{1, 1}}}, "line 2: longer than 4096 bytes"},
+        {"no line end at all, as from /dev/zero", std::string(1 << 20, '\0'), {}, "line 1: longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream input(c.text);
+        const TReading reading = ReadAll(input);
+        EXPECT_EQ(reading.Lines, c.lines);
+        EXPECT_EQ(reading.Fault, c.fault);
+    }
+}
+
+// A read that fails (a folder given as the input, a device error) was taken for the end. The
+// C++ library's file buffers report it as this one does.
+class TFailingBuffer : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (!served_) {
+            served_ = true;
+            setg(text_, text_, text_ + 4);
+            return traits_type::to_int_type(text_[0]);
+        }
+        throw std::ios_base::failure("reading the file", std::make_error_code(std::errc::io_error));
+    }
+
+private:
+    char text_[4] = {'1', ' ', '1', '\n'};
+    bool served_ = false;
+};
+
+TEST(CommandTextReader, AFailedReadIsAFaultNotTheEnd) {
+    TFailingBuffer buffer;
+    std::istream input(&buffer);
+    const TReading reading = ReadAll(input);
+    EXPECT_EQ(reading.Lines, (std::vector<std::vector<TMotorSetting>>{{{1, 1}}}));
+    EXPECT_EQ(reading.Fault,
+              "line 2: the input could not be read (" + std::make_error_code(std::errc::io_error).message() + ")");
 }
 
 }  // namespace

@@ -6,12 +6,14 @@ KZMV_SOURCE_DIR, KZMV_FIGURE_PROGRAM, KZMV_BRIDGE_PROGRAM.
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
+import warnings
 
 SOURCE = os.environ["KZMV_SOURCE_DIR"]
 sys.path.insert(0, os.path.join(SOURCE, "clients", "python"))
@@ -45,15 +47,18 @@ class Screen:
                               capture_output=True, check=True).stdout
 
     def settled_shot(self):
-        """A picture that stays the same over two shots: what was sent has been drawn."""
+        """A picture that stays the same over half a second: what was sent has been drawn (two
+        shots taken at once may both come before the window's next frame)."""
         last = [self.shot()]
 
         def settled():
+            time.sleep(0.25)
             shot = self.shot()
             same = shot == last[0]
             last[0] = shot
             return shot if same else None
 
+        wait_for(settled, "the picture to settle")
         return wait_for(settled, "the picture to settle")
 
     def settings(self):
@@ -85,8 +90,9 @@ class PythonClientTest(unittest.TestCase):
         cls.port = int(port.group(1))
 
         def window_takes_commands():
-            # Motor 4 has no channel: a command to it changes nothing.
-            with kzmv507.Figure("127.0.0.1", cls.port) as figure:
+            # Motor 4 has no channel: a command to it changes nothing (and says so).
+            with kzmv507.Figure("127.0.0.1", cls.port) as figure, warnings.catch_warnings():
+                warnings.simplefilter("ignore", kzmv507.BridgeWarning)
                 try:
                     return figure.send(4, 0) == 1
                 except kzmv507.BridgeError:
@@ -145,8 +151,16 @@ class PythonClientTest(unittest.TestCase):
                 figure.send(1, "200")
             with self.assertRaises(TypeError):
                 figure.pose({1: True})
-            # Out of range numbers go to the window, which decides what they do, as over X.
-            self.assertEqual(figure.send(30, 300), 1)
+            # Out of range numbers go to the window, which decides what they do, as over X; the
+            # caller hears of them.
+            with self.assertWarns(kzmv507.BridgeWarning) as warned:
+                self.assertEqual(figure.send(30, 300), 1)
+            self.assertEqual(str(warned.warning), "motor 30 is outside 0..25: the window ignores it")
+            with self.assertWarns(kzmv507.BridgeWarning) as warned:
+                self.assertEqual(figure.pose({3: 300}), 1)
+            self.assertEqual(str(warned.warning),
+                             "setting 300 of motor 3 is outside 0..255: the window takes it as it is")
+            figure.send(3, 127)
 
     def test_faults_come_back_as_bridge_errors(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -158,7 +172,7 @@ class PythonClientTest(unittest.TestCase):
                     figure.play(faulty)
                 self.assertEqual(str(caught.exception), "line 3, column 5: motor 26 is outside 0..25")
                 # The connection goes on after an error.
-                self.assertEqual(figure.send(4, 1), 1)
+                self.assertEqual(figure.send(5, 127), 1)
             ended = os.path.join(folder, "ended.motion")
             with open(ended, "w", encoding="utf-8") as out:
                 out.write("0 1 0\nend\n2 200\n")
@@ -188,6 +202,48 @@ class PythonClientTest(unittest.TestCase):
         wait_for(lambda: Screen.differences(before, self.screen.shot()) == 0, "the head to look ahead again")
         with self.connect() as figure:
             self.assertGreater(figure.play(os.path.join(SOURCE, "motions", "nod.motion"), loop=2, speed=8), 10)
+
+    def test_state_and_sync(self):
+        with self.connect() as figure:
+            before = figure.state()
+            self.assertEqual(figure.pose({11: 40, 12: 90}), 2)
+            figure.sync()
+            # Once synced, the window has handled both: its state says so without waiting.
+            after = figure.state()
+            self.assertEqual((after.settings[11], after.settings[12]), (40, 90))
+            self.assertGreaterEqual((after.handled - before.handled) % 2**32, 2)
+            self.assertEqual(self.screen.settings()[11:13], [40, 90])
+            figure.pose({11: 127, 12: 127})
+            figure.sync()
+
+    def test_an_interrupted_play_stops_the_motion(self):
+        # A long motion played by another program, which Ctrl-C interrupts: the motion stops
+        # with it rather than playing on.
+        with tempfile.TemporaryDirectory() as folder:
+            long_motion = os.path.join(folder, "long.motion")
+            with open(long_motion, "w", encoding="utf-8") as out:
+                out.write("rate 20\n0 12 60\n20000 12 200\n")
+            program = (f"import sys; sys.path.insert(0, {os.path.join(SOURCE, 'clients', 'python')!r})\n"
+                       "import kzmv507\n"
+                       f"kzmv507.Figure('127.0.0.1', {self.port}).play({long_motion!r})\n")
+            player = subprocess.Popen([sys.executable, "-c", program], stderr=subprocess.PIPE, text=True)
+            wait_for(lambda: len(self.screen.settings()) == 26 and 62 < self.screen.settings()[12] < 200,
+                     "the motion to play")
+            player.send_signal(signal.SIGINT)
+            self.assertIn("KeyboardInterrupt", player.communicate(timeout=WAIT)[1])
+
+            def still():
+                first = self.screen.settings()[12]
+                time.sleep(0.3)  # the motion moves the head a setting every 150 ms
+                return first == self.screen.settings()[12]
+
+            wait_for(still, "the motion to stop")
+            held = self.screen.settings()[12]
+            time.sleep(1.0)
+            self.assertEqual(self.screen.settings()[12], held)
+        with self.connect() as figure:
+            figure.send(12, 127)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -149,9 +149,7 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
         {"nothing to write", {"2", "230"}, "", "nothing to write"},
         {"odd number of values", {"2", "230", "1", "--out", "x.png"}, "", "pairs of MOTOR SETTING"},
         {"not a number", {"2", "up", "--out", "x.png"}, "", "not a pair of whole numbers: '2 up'"},
-        {"motor out of range", {"26", "100", "--out", "x.png"}, "", "motor 26 is not one of 0 to 25"},
-        {"setting out of range", {"2", "256", "--out", "x.png"}, "", "setting 256 is not one of 0 to 255"},
-        {"negative setting", {"2", "-5", "--out", "x.png"}, "", "'-5': motors and settings are not negative"},
+        {"a picture format without an encoder", {"--out", "x.gif"}, "", "--out wants a .png or .jpg file, not 'x.gif'"},
         {"bad size", {"--size", "416", "--out", "x.png"}, "", "--size wants WIDTHxHEIGHT"},
         {"size too large", {"--size", "5000x10", "--out", "x.png"}, "", "--size wants WIDTHxHEIGHT"},
         {"elevation at the pole", {"--elevation", "89", "--out", "x.png"}, "", "--elevation wants degrees"},
@@ -161,10 +159,20 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
         {"sequence without a number field", {"--turntable", "3", "--out", "t.png"}, "", "one number field"},
         {"two number fields", {"--turntable", "3", "--out", "t_%d_%d.png"}, "", "one number field"},
         {"two sequences", {"--turntable", "3", "--each-command", "--out", "t_%d.png"}, "", "cannot be combined"},
-        {"bad input line", {"-", "--out", "x.png"}, "2 230\n1 up\n", "line 2: expected MOTOR SETTING, got '1 up'"},
-        {"input motor out of range", {"-", "--out", "x.png"}, "30 1\n", "line 1: motor 30 is not one of 0 to 25"},
+        {"bad input line",
+         {"-", "--out", "x.png"},
+         "2 230\n1 up\n",
+         "standard input, line 2, column 3: expected a setting, got 'up'"},
         {"missing commands file", {"--commands", "none.txt", "--out", "x.png"}, "", "cannot read the commands file"},
-        {"a folder for commands", {"--commands", ".", "--out", "x.png"}, "", "cannot read the commands file '.'"},
+        {"a folder for commands",
+         {"--commands", ".", "--out", "x.png"},
+         "",
+         "'.', line 1: the input could not be read (Is a directory)"},
+        // Endless input grew without bound; now the first line longer than a line may be ends it.
+        {"no line end",
+         {"--commands", "/dev/zero", "--out", "x.png"},
+         "",
+         "'/dev/zero', line 1: longer than 4096 bytes"},
         {"unknown export format",
          {"--export", "figure.stl"},
          "",
@@ -176,8 +184,78 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
         const auto run = Render(c.arguments, c.input);
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_NE(run.Errors.find(c.message), std::string::npos) << run.Errors;
+        // The cause in a line, and where to read more; not the whole help.
+        EXPECT_EQ(run.Errors.find("Usage"), std::string::npos) << run.Errors;
         EXPECT_TRUE(fs::is_empty(folder_)) << "nothing is written";
     }
+    const auto unknown = Render({"--colour", "red"});
+    EXPECT_EQ(unknown.Errors,
+              "kzmv507-render: unknown option '--colour'\nTry 'kzmv507-render --help' for more information.\n");
+    // A long faulty line is quoted, not echoed whole (with its escape bytes) to the terminal.
+    const auto junk = Render({"-", "--out", "x.png"}, "1 " + std::string(4000, '\x1b') + "\n");
+    EXPECT_EQ(junk.ExitCode, 2);
+    EXPECT_LT(junk.Errors.size(), 300u) << junk.Errors;
+    EXPECT_EQ(junk.Errors.find('\x1b'), std::string::npos);
+}
+
+// The tools read one language: what kzmv507-motor takes, the renderer takes, the files of
+// --get and of the panel's "Save pose" included, and commands the window ignores or takes
+// beyond its range run as the window runs them, with a warning.
+TEST_F(RenderToolTest, ReadsCommandsAsEveryToolDoes) {
+    ASSERT_EQ(Render({"2", "200", "11", "0", "16", "127", "--out", "plain.png"}).ExitCode, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"a comment after a pair", {"-"}, "2 200 # note\n11 0\n0x10 127\n"},
+        {"several pairs a line", {"-"}, "2 200 11 0 16 127\n"},
+        {"hexadecimal on the command line", {"2", "0xc8", "11", "0", "0x10", "0x7f"}, ""},
+        {"the file kzmv507-motor --get writes",
+         {"-"},
+         "# window 0x200001: 3 motor messages handled\n2 200         # right arm: twist\n# 3 not set\n11 0"
+         "          # head: turn\n16 127        # figure: move\n"},
+        {"a pose the panel saves",
+         {"-"},
+         "# kzmv507 pose: MOTOR SETTING per line (kzmv507-motor - sends it)\n2 200   # right arm\n11 0    # head\n"
+         "16 127  # figure\n"},
+        {"commands the window ignores", {"-c", "-", "26", "5", "-1", "5", "4", "1"}, "2 200 11 0 16 127\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--out", "read.png"});
+        const auto run = Render(arguments, c.input);
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+        EXPECT_EQ(Bytes("read.png"), Bytes("plain.png"));
+    }
+    const auto warned = Render({"-c", "-", "26", "5", "-1", "5", "--out", "x.png"}, "4 1\n");
+    EXPECT_EQ(warned.Errors,
+              "kzmv507-render: motor 26 is outside 0..25: the window ignores it\n"
+              "kzmv507-render: motor -1 is outside 0..25: the window ignores it\n"
+              "kzmv507-render: standard input, line 1: motor 4 has no channel: it does nothing\n");
+    // A setting beyond 0..255 turns the joint beyond its range, as in the window.
+    ASSERT_EQ(Render({"3", "300", "--out", "beyond.png"}).ExitCode, 0);
+    ASSERT_EQ(Render({"3", "255", "--out", "full.png"}).ExitCode, 0);
+    EXPECT_NE(Bytes("beyond.png"), Bytes("full.png"));
+}
+
+TEST_F(RenderToolTest, WritesThePictureFormatItsNameSays) {
+    ASSERT_EQ(Render({"--out", "pose.jpg"}).ExitCode, 0);
+    ASSERT_EQ(Render({"--out", "pose.png"}).ExitCode, 0);
+    EXPECT_EQ(Bytes("pose.jpg").substr(0, 3), "\xff\xd8\xff");
+    EXPECT_EQ(Bytes("pose.png").substr(0, 4), "\x89PNG");
+    // The same picture, within JPEG's losses: hardly a pixel off by more than a little.
+    const QImage jpeg = Picture("pose.jpg"), png = Picture("pose.png");
+    ASSERT_EQ(jpeg.size(), png.size());
+    int far = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb a = jpeg.pixel(x, y), b = png.pixel(x, y);
+            far += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 96;
+        }
+    EXPECT_LT(far, ViewWidth * ViewHeight / 20);  // the edges of colours, which JPEG softens
 }
 
 TEST_F(RenderToolTest, HelpDocumentsEveryOption) {

@@ -155,8 +155,14 @@ TEST_F(FigureWindowWin32, MotorToolReadsWhatTheWindowReceived) {
     ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--get"}, &state), 0);
     EXPECT_NE(state.find(": 3 motor messages handled\n"), std::string::npos) << state;
     EXPECT_NE(state.find("\n16 137 "), std::string::npos) << state;
+    // Its caption shows the frame rate from the first timer tick on, a second after the start
+    // on an idle machine and later on a busy one.
     std::string windows;
-    ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--list-windows"}, &windows), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        windows.clear();
+        ASSERT_EQ(RunProgram(KZMV_MOTOR_TOOL, {"--list-windows"}, &windows), 0);
+    } while (windows.find(" FPS\"") == std::string::npos && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
     EXPECT_NE(windows.find(" FPS\""), std::string::npos) << "its caption: " << windows;
 }

@@ -80,9 +80,10 @@ void TFigureRenderer::PlaceCamera(const TOrbit& orbit) {
 
 void TFigureRenderer::WritePicture(const std::string& fileName) {
     if (!drawing_) drawing_ = std::make_unique<TDrawing>(figure_, options_.Width, options_.Height);
-    const std::vector<std::byte> png = EncodePicture(".png", drawing_->view.Render());
+    const std::vector<std::byte> bytes =
+        EncodePicture(std::filesystem::path(fileName).extension().string(), drawing_->view.Render());
     TFileStream file(fileName, TFileMode::fmCreate);
-    file.Write(png);
+    file.Write(bytes);
 }
 
 void TFigureRenderer::RunCommands(std::size_t first, std::size_t end) {

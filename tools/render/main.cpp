@@ -7,12 +7,12 @@
 //   kzmv507-render 11 160 --export pose.glb
 //
 // Exit codes: 0 written, 1 cannot draw or write, 2 bad options or commands.
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "core/exceptions.h"
+#include "figure_window/motor_channel/motor_map.h"
 #include "model_files/model_formats.h"
 #include "platform/executable_folder.h"
 #include "platform/pictures/qt/qt_picture_decoders.h"
@@ -34,23 +34,31 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-// Reads the commands of --commands or '-' in front of those of the command line.
+void Warn(const std::string& warning) { std::cerr << "kzmv507-render: " << warning << "\n"; }
+
+// Reads the commands of --commands or '-' in front of those of the command line; the message
+// of the first fault, or empty.
 std::string ReadCommandFile(TRenderOptions& options) {
     if (options.CommandFile.empty()) return {};
-    std::vector<TMotorCommand> commands;
-    std::string problem;
-    if (options.CommandFile == "-") {
-        problem = ReadCommandLines(std::cin, commands);
-    } else {
-        std::error_code error;
-        std::ifstream file(options.CommandFile);
-        // A folder opens as a file here and then reads as empty; it is not a commands file.
-        if (!file || std::filesystem::is_directory(options.CommandFile, error))
-            return "cannot read the commands file '" + options.CommandFile + "'";
-        problem = ReadCommandLines(file, commands);
+    std::ifstream file;
+    if (options.CommandFile != "-") {
+        file.open(options.CommandFile, std::ios::binary);
+        if (!file) return "cannot read the commands file '" + options.CommandFile + "'";
     }
-    if (!problem.empty())
-        return (options.CommandFile == "-" ? "standard input, " : options.CommandFile + ", ") + problem;
+    std::istream& input = options.CommandFile == "-" ? std::cin : file;
+    const std::string source = options.CommandFile == "-" ? "standard input" : "'" + options.CommandFile + "'";
+    TCommandTextReader reader(input);
+    std::vector<TMotorSetting> commands, line;
+    try {
+        while (reader.Next(line)) {
+            for (const TMotorSetting& command : line)
+                if (const std::string warning = MotorCommandWarning(command.Motor, command.Setting); !warning.empty())
+                    Warn(source + ", line " + std::to_string(reader.Line()) + ": " + warning);
+            commands.insert(commands.end(), line.begin(), line.end());
+        }
+    } catch (const ECommandInput& fault) {
+        return source + ", " + fault.Message();
+    }
     commands.insert(commands.end(), options.Commands.begin(), options.Commands.end());
     options.Commands = std::move(commands);
     return {};
@@ -65,22 +73,26 @@ std::string DataFolderOf(const TRenderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Untied from C stdio, standard input reports a failed read instead of ending quietly.
+    std::ios::sync_with_stdio(false);
+    RegisterModelFileFormats();
+    // Bitmaps are read and pictures written through Qt's image classes: no display needed.
+    RegisterQtPictureDecoders();
+    RegisterQtPictureEncoders();
     TParseResult parsed = ParseRenderOptions(argc, argv);
     if (parsed.Options.Help) {
         std::cout << Usage;
         return ExitWritten;
     }
     if (!parsed.Error.empty()) {
-        std::cerr << Usage;
-        return Fail(ExitBadUse, parsed.Error);
+        Fail(ExitBadUse, parsed.Error);
+        std::cerr << "Try 'kzmv507-render --help' for more information.\n";
+        return ExitBadUse;
     }
     TRenderOptions& options = parsed.Options;
+    for (const std::string& warning : parsed.Warnings) Warn(warning);
     if (const std::string problem = ReadCommandFile(options); !problem.empty()) return Fail(ExitBadUse, problem);
 
-    RegisterModelFileFormats();
-    // Bitmaps are read and PNG files written through Qt's image classes: no display needed.
-    RegisterQtPictureDecoders();
-    RegisterQtPictureEncoders();
     const std::string dataFolder = DataFolderOf(options);
     std::unique_ptr<TFigureRenderer> renderer;
     try {

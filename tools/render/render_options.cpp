@@ -4,11 +4,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <istream>
+#include <filesystem>
 #include <numbers>
-#include <sstream>
 
+#include "figure_window/motor_channel/motor_map.h"
 #include "mesh_export/mesh_export.h"
+#include "platform/pictures/picture_files.h"
 
 namespace kzmv::render {
 namespace {
@@ -90,31 +91,6 @@ std::string SequenceFile(const std::string& pattern, int index) {
     return pattern.substr(0, field.Start) + number + pattern.substr(field.End);
 }
 
-std::string CheckCommand(const TMotorCommand& command) {
-    if (command.Motor < 0 || command.Motor > 25)
-        return "motor " + std::to_string(command.Motor) + " is not one of 0 to 25";
-    if (command.Setting < 0 || command.Setting > 255)
-        return "setting " + std::to_string(command.Setting) + " is not one of 0 to 255";
-    return {};
-}
-
-std::string ReadCommandLines(std::istream& input, std::vector<TMotorCommand>& commands) {
-    std::string line;
-    for (int lineNumber = 1; std::getline(input, line); ++lineNumber) {
-        std::istringstream fields(line);
-        std::string motor, setting, extra;
-        if (!(fields >> motor)) continue;  // blank lines are skipped
-        TMotorCommand command;
-        if (!(fields >> setting) || (fields >> extra) || !ParseInt(motor, command.Motor) ||
-            !ParseInt(setting, command.Setting))
-            return "line " + std::to_string(lineNumber) + ": expected MOTOR SETTING, got '" + line + "'";
-        if (const std::string problem = CheckCommand(command); !problem.empty())
-            return "line " + std::to_string(lineNumber) + ": " + problem;
-        commands.push_back(command);
-    }
-    return {};
-}
-
 TParseResult ParseRenderOptions(int argc, char** argv) {
     TParseResult result;
     TRenderOptions& options = result.Options;
@@ -135,17 +111,30 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                                   {"data", required_argument, nullptr, kData},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
-    // A negative number is fine as an option's value (--azimuth -30), but a motor or a setting
-    // never is, and getopt would take it for an option.
+    // The commands are taken out before getopt sees the options, which would take a negative
+    // motor or setting ("-1 5", which the window ignores) for an option; a negative number that
+    // is an option's value (--azimuth -30) stays with its option.
     const auto takesValue = [&longOptions](const std::string& arg) {
         if (arg == "-o" || arg == "-s" || arg == "-c") return true;
         for (const option* o = longOptions; o->name != nullptr; ++o)
             if (o->has_arg == required_argument && arg == std::string("--") + o->name) return true;
         return false;
     };
-    for (int i = 1; i < argc; ++i)
-        if (LooksNegative(argv[i]) && !(i > 1 && takesValue(argv[i - 1])))
-            return fail(std::string("'") + argv[i] + "': motors and settings are not negative");
+    std::vector<char*> optionWords{argv[0]};
+    std::vector<std::string> rest;  // MOTOR SETTING pairs, or "-" for pairs from standard input
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (arg == "-" || arg.empty() || arg[0] != '-' || LooksNegative(arg)) {
+            rest.push_back(arg);
+            continue;
+        }
+        optionWords.push_back(argv[i]);
+        if (takesValue(arg) && i + 1 < argc) optionWords.push_back(argv[++i]);
+    }
 
     TOrbit orbit = WindowOrbit();
     bool orbitGiven = false;
@@ -154,7 +143,8 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     };
     optind = 0;  // a fresh scan, also when parsed more than once in one process
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":o:s:c:h", longOptions, nullptr)) != -1;) {
+    for (int c;
+         (c = getopt_long(int(optionWords.size()), optionWords.data(), ":o:s:c:h", longOptions, nullptr)) != -1;) {
         const std::string value = optarg != nullptr ? optarg : "";
         switch (c) {
             case 'o': options.OutFile = value; break;
@@ -197,14 +187,12 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
             case kExport: options.ExportFile = value; break;
             case kData: options.DataFolder = value; break;
             case 'h': options.Help = true; return result;
-            case ':': return fail(std::string(argv[optind - 1]) + " wants a value");
-            default: return fail("unknown option '" + std::string(argv[optind - 1]) + "'");
+            case ':': return fail(std::string(optionWords[std::size_t(optind - 1)]) + " wants a value");
+            default: return fail("unknown option '" + std::string(optionWords[std::size_t(optind - 1)]) + "'");
         }
     }
     if (orbitGiven) options.Orbit = orbit;
 
-    // What is left: MOTOR SETTING pairs, or "-" for pairs from standard input.
-    std::vector<std::string> rest(argv + optind, argv + argc);
     if (rest.size() == 1 && rest[0] == "-") {
         if (!options.CommandFile.empty()) return fail("commands come from one input: '-' or --commands, not both");
         options.CommandFile = "-";
@@ -212,14 +200,17 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     }
     if (rest.size() % 2 != 0) return fail("expected pairs of MOTOR SETTING, got an odd number of values");
     for (std::size_t i = 0; i < rest.size(); i += 2) {
-        TMotorCommand command;
-        if (!ParseInt(rest[i], command.Motor) || !ParseInt(rest[i + 1], command.Setting))
+        TMotorSetting command;
+        if (!ParseWholeNumber(rest[i], command.Motor) || !ParseWholeNumber(rest[i + 1], command.Setting))
             return fail("not a pair of whole numbers: '" + rest[i] + " " + rest[i + 1] + "'");
-        if (const std::string problem = CheckCommand(command); !problem.empty()) return fail(problem);
+        if (const std::string warning = MotorCommandWarning(command.Motor, command.Setting); !warning.empty())
+            result.Warnings.push_back(warning);
         options.Commands.push_back(command);
     }
 
     if (options.OutFile.empty() && options.ExportFile.empty()) return fail("nothing to write: give --out or --export");
+    if (!options.OutFile.empty() && !HasPictureEncoder(std::filesystem::path(options.OutFile).extension().string()))
+        return fail("--out wants a .png or .jpg file, not '" + options.OutFile + "'");
     if (!options.ExportFile.empty() && !ExportFormatOf(options.ExportFile))
         return fail("--export wants a .gltf, .glb or .obj file, not '" + options.ExportFile + "'");
     if (options.Sequence != TSequence::sqNone) {
@@ -240,17 +231,20 @@ const char* const Usage =
     "\n"
     "Commands are pairs of a motor (0 to 25) and a setting (0 to 255, 127 the centre), run in order\n"
     "on the figure as it stands after the window's start-up, as the window runs motor messages.\n"
-    "With '-' they are read from standard input, one pair a line, as kzmv507-motor - reads them.\n"
+    "With '-' they are read from standard input as kzmv507-motor - reads them: one or more pairs a\n"
+    "line, decimal or 0x hexadecimal, '#' comments (the files of kzmv507-motor --get and of the\n"
+    "panel's Save pose read as they are). A command the window ignores or takes beyond its range\n"
+    "runs as the window runs it, with a warning.\n"
     "\n"
-    "  -o, --out FILE        write the picture to FILE (PNG). A sequence (--turntable,\n"
+    "  -o, --out FILE        write the picture to FILE (.png, or .jpg for JPEG). A sequence (--turntable,\n"
     "                        --each-command) writes one file per picture: FILE must then hold one\n"
     "                        number field, %d or %0Nd (N 1 to 9), as in turn_%03d.png; numbers\n"
     "                        count from 0. A single picture takes FILE as it is.\n"
     "  -s, --size WxH        picture size in pixels, each 1 to 4096 (default 416x404, the window's\n"
     "                        3D view); the banner keeps its pixel size and place, as in the window\n"
     "      --no-banner       leave out the banner (logo and name) over the top-left corner\n"
-    "  -c, --commands FILE   read commands from FILE ('-': standard input), one pair a line, blank\n"
-    "                        lines skipped; they run before those on the command line\n"
+    "  -c, --commands FILE   read commands from FILE ('-': standard input), as '-' reads them; they\n"
+    "                        run before those on the command line\n"
     "      --azimuth DEG     camera turned about the figure's up axis, counter-clockwise seen from\n"
     "                        above, as dragging the window's view to the left turns it (default 0:\n"
     "                        in front)\n"

@@ -1,17 +1,12 @@
 #pragma once
 // What kzmv507-render is asked to do, read from its command line and command input.
-#include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kzmv::render {
+#include "motion_files/motor_command_text.h"
 
-struct TMotorCommand {
-    std::int32_t Motor = 0;
-    std::int32_t Setting = 0;
-};
+namespace kzmv::render {
 
 // The camera on its orbit around the figure's middle (the window's camera target), in the
 // window's terms: turned about the up axis, raised above the horizontal, at a distance.
@@ -38,7 +33,7 @@ struct TRenderOptions {
     TSequence Sequence = TSequence::sqNone;
     int TurntablePictures = 0;
     std::string CommandFile;              // "-" for standard input; empty for none
-    std::vector<TMotorCommand> Commands;  // from the command line, run after the file's
+    std::vector<TMotorSetting> Commands;  // from the command line, run after the file's
     std::string DataFolder;               // empty: the program's folder
     bool Help = false;
 };
@@ -47,16 +42,13 @@ struct TRenderOptions {
 struct TParseResult {
     TRenderOptions Options;
     std::string Error;  // empty when the options are good
+    // About commands the window ignores or takes beyond its range, which run all the same.
+    std::vector<std::string> Warnings;
 };
 
+// Reads the command line. The picture's extension must be one the registered picture
+// encoders write (register them first).
 TParseResult ParseRenderOptions(int argc, char** argv);
-
-// Reads "MOTOR SETTING" lines as kzmv507-motor - does (blank lines skipped) and appends them
-// to `commands`; the message of the first bad line, or empty.
-std::string ReadCommandLines(std::istream& input, std::vector<TMotorCommand>& commands);
-
-// A motor in 0..25 and a setting in 0..255; the message of a command outside them, or empty.
-std::string CheckCommand(const TMotorCommand& command);
 
 // The file of picture `index` of a sequence: `pattern` with its one number field ("%d", or
 // "%0Nd" with N from 1 to 9) replaced by the index. CheckSequencePattern says whether the

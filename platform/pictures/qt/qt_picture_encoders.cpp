@@ -12,7 +12,7 @@ namespace kzmv {
 
 namespace {
 
-std::vector<std::byte> EncodePng(const TTextureImage& image) {
+QImage RgbImage(const TTextureImage& image) {
     QImage rgb(image.Width, image.Height, QImage::Format_RGB888);
     for (int y = 0; y < image.Height; ++y) {
         const std::uint8_t* source = image.Rgba.data() + std::size_t(image.Height - 1 - y) * image.Width * 4;
@@ -23,17 +23,31 @@ std::vector<std::byte> EncodePng(const TTextureImage& image) {
             target[3 * x + 2] = source[4 * x + 2];
         }
     }
+    return rgb;
+}
+
+std::vector<std::byte> Encode(const TTextureImage& image, const char* format, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    if (!writer.write(rgb)) throw EInvalidGraphic("Cannot encode the picture as PNG");
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(RgbImage(image))) throw EInvalidGraphic(std::string("Cannot encode the picture as ") + format);
     const auto* first = reinterpret_cast<const std::byte*>(bytes.constData());
     return std::vector<std::byte>(first, first + bytes.size());
 }
 
+std::vector<std::byte> EncodePng(const TTextureImage& image) { return Encode(image, "PNG", -1); }
+
+// Quality 90: the figure's flat colours and edges without visible blocks.
+std::vector<std::byte> EncodeJpeg(const TTextureImage& image) { return Encode(image, "JPEG", 90); }
+
 }  // namespace
 
-void RegisterQtPictureEncoders() { RegisterPictureEncoder(".png", EncodePng); }
+void RegisterQtPictureEncoders() {
+    RegisterPictureEncoder(".png", EncodePng);
+    RegisterPictureEncoder(".jpg", EncodeJpeg);
+    RegisterPictureEncoder(".jpeg", EncodeJpeg);
+}
 
 }  // namespace kzmv

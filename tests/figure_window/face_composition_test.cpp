@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "figure_form_fixture.h"
-#include "figure_window/face_pictures.h"
+#include "figure/face_pictures.h"
 
 namespace kzmv::figure_test {
 namespace {

@@ -14,7 +14,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 foreach(file bin/kzmv507 bin/kzmv507-motor bin/bami103_1.bmp include/kzmv507/client/kzmv507_client.h
              include/kzmv507/protocol/kzmv507_protocol.h include/kzmv507/core/exceptions.h
-             include/kzmv507/figure_window/motor_channel/motor_channel.h share/kzmv507/belmori.smd)
+             include/kzmv507/figure/motor_channel/motor_channel.h share/kzmv507/belmori.smd)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exceptions.h"
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "motor_table_cases.h"
 #include "skeleton/skeleton.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "core/streams.h"
-#include "figure_window/motor_channel/motor_channel.h"
-#include "figure_window/motor_channel/motor_map.h"
+#include "figure/motor_channel/motor_channel.h"
+#include "protocol/motor_map.h"
 #include "meshes/actor.h"
 #include "model_files/model_formats.h"
 #include "skeleton/skeleton.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 
 namespace kzmv::motor_test {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "motor_table_cases.h"
 
 namespace kzmv {

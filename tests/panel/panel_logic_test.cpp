@@ -8,8 +8,8 @@
 
 #include "core/exceptions.h"
 #include "motion_files/motor_command_text.h"
-#include "tools/panel/pose_file.h"
-#include "tools/panel/send_throttle.h"
+#include "tools/kzmv507-panel/pose_file.h"
+#include "tools/kzmv507-panel/send_throttle.h"
 
 namespace kzmv {
 namespace {

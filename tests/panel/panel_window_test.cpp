@@ -19,7 +19,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "running_figure.h"
-#include "tools/panel/panel_window.h"
+#include "tools/kzmv507-panel/panel_window.h"
 
 namespace kzmv {
 namespace {

@@ -12,11 +12,7 @@
 #include "bitmap_file_builder.h"
 #include "core/exceptions.h"
 #include "platform/pictures/picture_files.h"
-#ifdef _WIN32
-#include "platform/pictures/win32/win32_picture_decoders.h"
-#else
-#include "platform/pictures/qt/qt_picture_decoders.h"
-#endif
+#include "platform/pictures/picture_codecs.h"
 
 namespace kzmv {
 namespace {
@@ -26,13 +22,7 @@ namespace fs = std::filesystem;
 int standInCalls = 0;
 
 // The decoders the programs of this build register at start-up.
-void RegisterBackEndDecoders() {
-#ifdef _WIN32
-    RegisterWin32PictureDecoders();
-#else
-    RegisterQtPictureDecoders();
-#endif
-}
+void RegisterBackEndDecoders() { RegisterPictureCodecs(); }
 
 // Stands in for a back-end's decoder: counts its calls and answers with one white pixel.
 TTextureImage StandInDecoder(std::span<const std::byte>) {

@@ -6,13 +6,13 @@
 
 #include "core/exceptions.h"
 #include "platform/pictures/picture_files.h"
-#include "platform/pictures/qt/qt_picture_encoders.h"
+#include "platform/pictures/picture_codecs.h"
 
 namespace kzmv {
 namespace {
 
 std::vector<std::byte> EncodePng(const TTextureImage& image) {
-    RegisterQtPictureEncoders();
+    RegisterPictureCodecs();
     return EncodePicture(".PNG", image);  // the extension's letter case does not matter
 }
 
@@ -65,7 +65,7 @@ TEST(PngEncoding, AnEmptyPictureOrAnUnknownFormatIsAnError) {
         {"no encoder", ".tif", Gradient(2, 2), "Unknown picture file extension (.tif)"},
         {"no extension", "", Gradient(2, 2), "Unknown picture file extension (.)"},
     };
-    RegisterQtPictureEncoders();
+    RegisterPictureCodecs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {

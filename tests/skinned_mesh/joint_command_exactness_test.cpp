@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/streams.h"
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "meshes/actor.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "model_files/model_formats.h"

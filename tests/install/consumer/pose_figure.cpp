@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "meshes/actor.h"
 #include "model_files/model_formats.h"
 

@@ -8,7 +8,7 @@
 #include "meshes/native_mesh_file.h"
 #include "model_files/smd_vector_file.h"
 #include "platform/scene/materials.h"
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {

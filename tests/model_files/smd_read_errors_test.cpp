@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {

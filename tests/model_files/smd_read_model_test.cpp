@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/scene/materials.h"
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {

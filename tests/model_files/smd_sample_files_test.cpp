@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {

@@ -56,7 +56,7 @@ std::map<std::string, Example> ExamplesOfReadme() {
         const std::string language = readme.substr(nameEnd + 8, languageEnd - nameEnd - 8);
         std::string code = readme.substr(languageEnd + 1, codeEnd - languageEnd - 1);
         // The tool's own path ends the same way: the search goes on after each replacement.
-        const std::string asWritten = "build/client/kzmv507-motor", tool = KZMV_MOTOR_TOOL;
+        const std::string asWritten = "build/bin/kzmv507-motor", tool = KZMV_MOTOR_TOOL;
         for (std::size_t found = code.find(asWritten); found != std::string::npos;
              found = code.find(asWritten, found + tool.size()))
             code.replace(found, asWritten.size(), tool);

@@ -13,6 +13,7 @@
 
 #include "core/exceptions.h"
 #include "protocol/motor_map.h"
+#include "mesh_export/mesh_export.h"
 #include "model_files/model_formats.h"
 #include "platform/executable_folder.h"
 #include "platform/pictures/picture_codecs.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     // Untied from C stdio, standard input reports a failed read instead of ending quietly.
     std::ios::sync_with_stdio(false);
     RegisterModelFileFormats();
+    RegisterMeshExportFormats();
     // Bitmaps are read and pictures written through Qt's image classes: no display needed.
     RegisterPictureCodecs();
     TParseResult parsed = ParseRenderOptions(argc, argv);

@@ -211,8 +211,8 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     if (options.OutFile.empty() && options.ExportFile.empty()) return fail("nothing to write: give --out or --export");
     if (!options.OutFile.empty() && !HasPictureEncoder(std::filesystem::path(options.OutFile).extension().string()))
         return fail("--out wants a .png or .jpg file, not '" + options.OutFile + "'");
-    if (!options.ExportFile.empty() && !ExportFormatOf(options.ExportFile))
-        return fail("--export wants a .gltf, .glb or .obj file, not '" + options.ExportFile + "'");
+    if (!options.ExportFile.empty() && MeshExportFormatOf(options.ExportFile) == nullptr)
+        return fail("--export wants a " + MeshExportExtensionsText() + " file, not '" + options.ExportFile + "'");
     if (options.Sequence != TSequence::sqNone) {
         if (options.OutFile.empty()) return fail("a picture sequence needs --out");
         if (!CheckSequencePattern(options.OutFile))

@@ -47,7 +47,7 @@ struct TParseResult {
 };
 
 // Reads the command line. The picture's extension must be one the registered picture
-// encoders write (register them first).
+// encoders write, the export's one of the registered mesh export formats (register both first).
 TParseResult ParseRenderOptions(int argc, char** argv);
 
 // The file of picture `index` of a sequence: `pattern` with its one number field ("%d", or

@@ -2,6 +2,7 @@
 // The error classes of the system. Every failure the figure window can show is one of these;
 // the message text is what the user reads in the message box.
 #include <exception>
+#include <source_location>
 #include <string>
 
 namespace kzmv {
@@ -25,8 +26,22 @@ private:
         const char* ClassName() const noexcept override { return #Name; } \
     }
 
-// A failed precondition: a programming error, never bad input.
-KZMV_EXCEPTION_CLASS(EAssertionFailed, Exception);
+// A failed precondition: a programming error, never bad input. The message is the system's
+// ("Assertion failure"); where the check failed is kept beside it, for the tools and tests to
+// print.
+class EAssertionFailed : public Exception {
+public:
+    explicit EAssertionFailed(std::string message, std::source_location where = std::source_location::current())
+        : Exception(std::move(message)), where_(where) {}
+    const char* ClassName() const noexcept override { return "EAssertionFailed"; }
+    const std::source_location& Where() const noexcept { return where_; }
+    // "core/vector_lists.cpp:120, in void kzmv::TIntegerList::Insert(int, int)": the file's path
+    // from the source root, the line and the function.
+    std::string WhereText() const;
+
+private:
+    std::source_location where_;
+};
 KZMV_EXCEPTION_CLASS(EListError, Exception);
 KZMV_EXCEPTION_CLASS(EStringListError, Exception);
 KZMV_EXCEPTION_CLASS(EConvertError, Exception);
@@ -50,10 +65,15 @@ KZMV_EXCEPTION_CLASS(EAbstractError, Exception);
 
 #undef KZMV_EXCEPTION_CLASS
 
-// Raises EAssertionFailed("Assertion failure") when a precondition does not hold.
-inline void Assert(bool condition) {
-    if (!condition) throw EAssertionFailed("Assertion failure");
+// Raises EAssertionFailed("Assertion failure"), which records the caller's place, when a
+// precondition does not hold.
+inline void Assert(bool condition, std::source_location where = std::source_location::current()) {
+    if (!condition) throw EAssertionFailed("Assertion failure", where);
 }
+
+// The message of an error for a tool's output: the message, and for a failed assertion where it
+// failed ("Assertion failure (at core/vector_lists.cpp:120, in ...)").
+std::string ErrorText(const Exception& error);
 
 // "List index out of bounds (%d)", the error of every checked index.
 [[noreturn]] void ThrowListIndexError(long long index);

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         if (const std::string clash = renderer->OverlappingFiles(); !clash.empty()) return Fail(ExitBadUse, clash);
         renderer->Run();
     } catch (const Exception& error) {
-        return Fail(ExitFailed, error.Message());
+        return Fail(ExitFailed, ErrorText(error));
     }
     return ExitWritten;
 }

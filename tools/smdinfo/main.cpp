@@ -50,7 +50,7 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
             else
                 actor.AppendModelFromStream(name, stream);
         } catch (const Exception& error) {
-            return TReadError{error.ClassName(), error.Message()};
+            return TReadError{error.ClassName(), ErrorText(error)};
         } catch (const std::bad_alloc&) {
             // A text that needs more memory than there is is rejected like any other. What the
             // texts had built is dropped, so that there is memory to report it.

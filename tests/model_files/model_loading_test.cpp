@@ -278,5 +278,40 @@ TEST_F(ModelLoading, TextureThatIsNotABitmapEndsTheLoadEvenWhenSkipping) {
     EXPECT_EQ(SkinnedMesh(actor).FaceGroupList.Count(), 1);
 }
 
+// The text is parsed whole before anything is built, and the building stops where the read
+// would have: a texture that cannot be opened ends it at its group, before a fault further down
+// the text; a fault before a group keeps its texture from being read at all.
+TEST_F(ModelLoading, TheFirstFaultInTextOrderEndsTheRead) {
+    TextureFolder folder("kzmv_textures_order");
+    folder.Copy("bami101.bmp");
+    const std::string head = Lines({"version 1", "nodes", "0 \"a\" -1", "end", "skeleton", "time 0",
+                                    "0 0 0 0 0 0 0", "end", "triangles"});
+    const std::string corners = Lines({"0 0 0 0 0 0 1 0 0", "0 1 0 0 0 0 1 0 0", "0 0 1 0 0 0 1 0 0"});
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* errorClass;
+        int materials;
+    };
+    const Case cases[] = {
+        {"a missing texture before a faulty corner",
+         head + "bami101.bmp\r\n" + corners + "missing.bmp\r\n" + corners + Lines({"none.bmp", "x", "", ""}),
+         "ETexture", 2},
+        {"a faulty corner before a missing texture",
+         head + "bami101.bmp\r\n" + Lines({"x", "", ""}) + "missing.bmp\r\n" + corners + "end\r\n",
+         "EConvertError", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMaterialLibrary library;
+        library.SetTexturePaths(folder.Path());
+        TActor actor;
+        actor.SetMaterialLibrary(&library);
+        EXPECT_EQ(ErrorOf([&] { LoadText(actor, "order.smd", c.text); }).first, c.errorClass);
+        EXPECT_EQ(library.Materials.Count(), c.materials);
+        EXPECT_FALSE(library.Materials[0].Material.Texture.Image().Empty()) << "read before the fault";
+    }
+}
+
 }  // namespace
 }  // namespace kzmv

@@ -37,12 +37,12 @@ TSceneViewer::TSceneViewer() = default;
 
 TSceneViewer::~TSceneViewer() {
     DetachScene();
-    if (view_ != nullptr) view_->ViewerGone();
+    if (view_ != nullptr) view_->ViewerMoved();
 }
 
 void TSceneViewer::AttachView(TViewerView& view) {
     if (&view == view_) return;
-    if (view_ != nullptr) view_->ViewerGone();
+    if (view_ != nullptr) view_->ViewerMoved();
     view_ = &view;
 }
 

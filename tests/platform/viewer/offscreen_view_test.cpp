@@ -11,6 +11,7 @@
 #include "platform/scene/gl_state_cache.h"
 #include "platform/scene/render_context.h"
 #include "platform/viewer/camera.h"
+#include "platform/viewer/hud_sprite.h"
 #include "platform/viewer/offscreen_view.h"
 #include "platform/viewer/scene_helpers.h"
 #include "platform/viewer/scene_viewer.h"
@@ -109,6 +110,27 @@ TEST_F(OffscreenViewTest, TheViewerMayGoFirst) {
     TOffscreenView view(*viewer, 16, 16);
     viewer.reset();
     EXPECT_TRUE(view.Render().Empty());
+}
+
+// A viewer shown in a second view draws there what it drew in the first: its textures (here a
+// HUD sprite's) are made anew in the new context. They were kept from the old one, and the
+// sprite showed as a white block.
+TEST_F(OffscreenViewTest, ASecondViewMakesItsOwnTextures) {
+    THUDSprite& sprite = scene.Objects().AddChild(std::make_unique<THUDSprite>());
+    TTextureImage picture{4, 4, {}};
+    for (int i = 0; i < 16; ++i) picture.Rgba.insert(picture.Rgba.end(), {0, 200, 0, 255});
+    sprite.SetImage(picture);
+    sprite.Position.SetPoint(20, 20, 0);
+    sprite.Width = sprite.Height = 16;
+    TOffscreenView first(viewer, 64, 64);
+    const TTextureImage inFirst = first.Render();
+    using Rgba = std::array<std::uint8_t, 4>;
+    ASSERT_EQ(Pixel(inFirst, 20, 64 - 20), (Rgba{0, 200, 0, 255})) << "the sprite, green";
+    TOffscreenView second(viewer, 64, 64);
+    EXPECT_EQ(first.Render().Rgba.size(), 0u) << "the first view no longer shows the viewer";
+    const TTextureImage inSecond = second.Render();
+    EXPECT_EQ(Pixel(inSecond, 20, 64 - 20), (Rgba{0, 200, 0, 255}));
+    EXPECT_EQ(inSecond.Rgba, inFirst.Rgba);
 }
 
 }  // namespace

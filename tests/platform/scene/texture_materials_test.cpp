@@ -111,9 +111,9 @@ TEST_F(TextureMaterials, WithoutKeepingThePictureOnlyTheNameIsStored) {
 }
 
 TEST_F(TextureMaterials, TexturePathsAreSplitAndTrimmed) {
-    library_.SetTexturePaths(" a ;; b/ ;\t;c");
-    EXPECT_EQ(library_.TexturePaths(), " a ;; b/ ;\t;c");
-    EXPECT_EQ(library_.TextureFolders(), (std::vector<std::string>{"a/", "b/", "c/"}));
+    library_.SetTexturePaths(" a ;; b/ ;\t;c; d\\");
+    EXPECT_EQ(library_.TexturePaths(), " a ;; b/ ;\t;c; d\\");
+    EXPECT_EQ(library_.TextureFolders(), (std::vector<std::string>{"a/", "b/", "c/", "d\\"}));
     library_.SetTexturePaths("");
     EXPECT_TRUE(library_.TextureFolders().empty());
 }

@@ -1,5 +1,6 @@
 #include "figure/windowless_figure.h"
 
+#include "core/file_names.h"
 #include "figure/face_pictures.h"
 #include "skeleton/skeleton.h"
 
@@ -10,7 +11,7 @@ TWindowlessFigure::TWindowlessFigure(std::string dataFolder)
     // Texture names of the model are relative; they are looked up in the data folder instead
     // of the current one.
     library_.OnTextureNeeded = [this](TMaterialLibrary&, std::string& fileName) {
-        if (!fileName.empty() && fileName.front() != '/') fileName = dataFolder_ + fileName;
+        if (!IsRootedFileName(fileName)) fileName = dataFolder_ + fileName;
     };
     TActor& actor = Actor();
     LoadFigure(actor);

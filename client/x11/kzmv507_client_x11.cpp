@@ -32,7 +32,6 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    bool Caught() const { return caught_; }
     // True when a request on `window` failed because the window does not exist.
     bool WindowMissing(unsigned long window) const { return badWindow_ == window && window != 0; }
 
@@ -42,7 +41,6 @@ private:
         if (trap == nullptr || display != trap->display_) {
             return trap != nullptr && trap->previousHandler_ != nullptr ? trap->previousHandler_(display, error) : 0;
         }
-        trap->caught_ = true;
         if (error->error_code == BadWindow) trap->badWindow_ = error->resourceid;
         return 0;
     }
@@ -51,7 +49,6 @@ private:
     Display* display_;
     ErrorTrap* previousTrap_ = nullptr;
     XErrorHandler previousHandler_ = nullptr;
-    bool caught_ = false;
     unsigned long badWindow_ = 0;
 };
 

@@ -20,14 +20,14 @@ TEST(ActorDrawing, EveryPassShowsTheCurrentVertices) {
     TActor actor;
     TMeshObject& quad = AddQuad(actor, -1, 0);
     actor.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kWhite);
-    EXPECT_EQ(gl.At(kRight), kBlack);
+    EXPECT_EQ(gl.At(Left), White);
+    EXPECT_EQ(gl.At(Right), Black);
 
     MoveQuad(quad, 0, 1);  // as the skeleton's deformation does: no structure change
     gl.context.Clear(0, 0, 0);
     actor.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kBlack);
-    EXPECT_EQ(gl.At(kRight), kWhite);
+    EXPECT_EQ(gl.At(Left), Black);
+    EXPECT_EQ(gl.At(Right), White);
     EXPECT_FALSE(actor.HasValidCachedList());
     EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -41,8 +41,8 @@ TEST(ActorDrawing, BoneOverlayShowsThroughTheMesh) {
     // A red quad over the whole view at depth -0.5 hides the bone at the origin (depth 0)
     // unless the overlay switches depth testing off.
     const Case cases[] = {
-        {"without overlay", false, kRed},
-        {"with overlay", true, kWhite},
+        {"without overlay", false, Red},
+        {"with overlay", true, White},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +54,8 @@ TEST(ActorDrawing, BoneOverlayShowsThroughTheMesh) {
         actor.Skeleton().RootBoneList.AddBone(0, "root");
         actor.SetOverlaySkeleton(c.overlay);
         actor.Render(gl.rci);
-        EXPECT_EQ(gl.At(kMiddle), c.wantMiddle) << ToString(gl.At(kMiddle));
-        EXPECT_EQ(gl.context.Pixel(4, 4), kRed);
+        EXPECT_EQ(gl.At(Middle), c.wantMiddle) << ToString(gl.At(Middle));
+        EXPECT_EQ(gl.context.Pixel(4, 4), Red);
         EXPECT_TRUE(IsEnabled(GL_DEPTH_TEST));
         EXPECT_FALSE(IsEnabled(GL_LIGHTING));
         EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -149,9 +149,9 @@ TEST(ActorDrawing, OneBoneIsAPointAtItsPoseWithNoLineToTheOrigin) {
     EXPECT_NEAR(count.pointPlaces[0][0], 48, 0.01);
     EXPECT_NEAR(count.pointPlaces[0][1], 48, 0.01);
     skeleton.RootBoneList.DrawBones();
-    EXPECT_EQ(gl.context.Pixel(48, 48), kWhite);
-    EXPECT_EQ(gl.context.Pixel(40, 40), kBlack);
-    EXPECT_EQ(gl.At(kMiddle), kBlack);
+    EXPECT_EQ(gl.context.Pixel(48, 48), White);
+    EXPECT_EQ(gl.context.Pixel(40, 40), Black);
+    EXPECT_EQ(gl.At(Middle), Black);
 }
 
 }  // namespace

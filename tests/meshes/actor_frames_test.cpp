@@ -25,7 +25,7 @@ struct SetterCase {
 };
 
 // Six stored frames (0..5) unless the case says otherwise.
-const SetterCase kSetterCases[] = {
+const SetterCase SetterCases[] = {
     {"current beyond the last frame gives the last", 6, 0, 5, 2, aamNone, Setter::Current, 9, 0, 5, 5, aamNone, "F5"},
     {"negative current gives 0", 6, 0, 5, 2, aamNone, Setter::Current, -3, 0, 5, 0, aamNone, "F0"},
     {"current set to its value fires nothing", 6, 0, 5, 2, aamNone, Setter::Current, 2, 0, 5, 2, aamNone, ""},
@@ -57,7 +57,7 @@ const SetterCase kSetterCases[] = {
 };
 
 TEST(ActorFrameSetters, ClampMoveTheFrameTurnTheModeAndReport) {
-    for (const SetterCase& c : kSetterCases) {
+    for (const SetterCase& c : SetterCases) {
         SCOPED_TRACE(c.name);
         ActorInScene fixture(c.frames);
         fixture.Place(c.start, c.end, c.current, c.mode);
@@ -136,7 +136,7 @@ struct FollowingCase {
 };
 
 // Range 2..5 of eight frames.
-const FollowingCase kFollowingCases[] = {
+const FollowingCase FollowingCases[] = {
     {"none inside the range", aamNone, 3, 4},
     {"none stays at the end", aamNone, 5, 5},
     {"play once inside the range", aamPlayOnce, 4, 5},
@@ -152,7 +152,7 @@ const FollowingCase kFollowingCases[] = {
 };
 
 TEST(ActorFollowingFrame, EachModeAtTheRangeEnds) {
-    for (const FollowingCase& c : kFollowingCases) {
+    for (const FollowingCase& c : FollowingCases) {
         SCOPED_TRACE(c.name);
         ActorInScene fixture(8);
         fixture.Place(2, 5, c.current, c.mode);
@@ -162,7 +162,7 @@ TEST(ActorFollowingFrame, EachModeAtTheRangeEnds) {
 }
 
 TEST(ActorFollowingFrame, QueuedAnimationStartIsNextInEveryMode) {
-    for (const FollowingCase& c : kFollowingCases) {
+    for (const FollowingCase& c : FollowingCases) {
         SCOPED_TRACE(c.name);
         ActorInScene fixture(8);
         fixture.Place(2, 5, c.current, c.mode);

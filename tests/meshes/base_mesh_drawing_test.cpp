@@ -18,21 +18,21 @@ TEST(BaseMeshDrawing, CachedListShowsOldVerticesUntilTheStructureChanges) {
     TFreeForm mesh;
     TMeshObject& quad = AddQuad(mesh, -1, 0);
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kWhite);
-    EXPECT_EQ(gl.At(kRight), kBlack);
+    EXPECT_EQ(gl.At(Left), White);
+    EXPECT_EQ(gl.At(Right), Black);
     EXPECT_TRUE(mesh.HasValidCachedList());
 
     MoveQuad(quad, 0, 1);
     gl.context.Clear(0, 0, 0);
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kWhite) << "the list was rebuilt without a structure change";
-    EXPECT_EQ(gl.At(kRight), kBlack);
+    EXPECT_EQ(gl.At(Left), White) << "the list was rebuilt without a structure change";
+    EXPECT_EQ(gl.At(Right), Black);
 
     mesh.InvalidateStructure();
     gl.context.Clear(0, 0, 0);
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kBlack);
-    EXPECT_EQ(gl.At(kRight), kWhite);
+    EXPECT_EQ(gl.At(Left), Black);
+    EXPECT_EQ(gl.At(Right), White);
     EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
     mesh.ReleaseGraphicsHandles();
 }
@@ -46,8 +46,8 @@ TEST(BaseMeshDrawing, InvertedWindingIsFlippedForTheMeshAndRestoredAfterIt) {
     // With back faces culled, the left quad (counter-clockwise) is culled only when the
     // winding is flipped around it; the right quad, drawn next, must see the winding again.
     const Case cases[] = {
-        {"default winding", TMeshNormalsOrientation::mnoDefault, kWhite},
-        {"inverted winding", TMeshNormalsOrientation::mnoInvert, kBlack},
+        {"default winding", TMeshNormalsOrientation::mnoDefault, White},
+        {"inverted winding", TMeshNormalsOrientation::mnoInvert, Black},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,8 +61,8 @@ TEST(BaseMeshDrawing, InvertedWindingIsFlippedForTheMeshAndRestoredAfterIt) {
         EXPECT_EQ(IntegerState(GL_FRONT_FACE), GL_CCW);
         EXPECT_EQ(gl.states.FrontFace(), static_cast<GLenum>(GL_CCW));
         right.Render(gl.rci);
-        EXPECT_EQ(gl.At(kLeft), c.wantLeft);
-        EXPECT_EQ(gl.At(kRight), kWhite);
+        EXPECT_EQ(gl.At(Left), c.wantLeft);
+        EXPECT_EQ(gl.At(Right), White);
         left.ReleaseGraphicsHandles();
         right.ReleaseGraphicsHandles();
     }
@@ -96,7 +96,7 @@ TEST(BaseMeshDrawing, FaceGroupsDrawWithTheLibraryMaterialsTheyName) {
     AddRedQuad(mesh);
     mesh.SetMaterialLibrary(library.get());
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kRed);
+    EXPECT_EQ(gl.At(Left), Red);
     EXPECT_TRUE(mesh.MaterialsBound());
     EXPECT_EQ(gl.rci.MaterialLibrary, nullptr);  // the pass's library is put back
     EXPECT_FALSE(IsEnabled(GL_TEXTURE_2D));
@@ -104,7 +104,7 @@ TEST(BaseMeshDrawing, FaceGroupsDrawWithTheLibraryMaterialsTheyName) {
     mesh.SetUseMeshMaterials(false);
     gl.context.Clear(0, 0, 0);
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kWhite);
+    EXPECT_EQ(gl.At(Left), White);
     EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
     mesh.ReleaseGraphicsHandles();
 }
@@ -116,14 +116,14 @@ TEST(BaseMeshDrawing, DestroyedLibraryLeavesDrawingWithoutMaterials) {
     AddRedQuad(mesh);
     mesh.SetMaterialLibrary(library.get());
     mesh.Render(gl.rci);
-    ASSERT_EQ(gl.At(kLeft), kRed);
+    ASSERT_EQ(gl.At(Left), Red);
 
     library->ReleaseGraphicsHandles();
     library.reset();
     EXPECT_EQ(mesh.MaterialLibrary(), nullptr);
     gl.context.Clear(0, 0, 0);
     mesh.Render(gl.rci);
-    EXPECT_EQ(gl.At(kLeft), kWhite);
+    EXPECT_EQ(gl.At(Left), White);
     EXPECT_FALSE(IsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
     mesh.ReleaseGraphicsHandles();

@@ -13,14 +13,14 @@
 
 namespace kzmv::testing {
 
-inline constexpr TRgba kBlack{0, 0, 0, 255};
-inline constexpr TRgba kWhite{255, 255, 255, 255};
-inline constexpr TRgba kRed{255, 0, 0, 255};
+inline constexpr TRgba Black{0, 0, 0, 255};
+inline constexpr TRgba White{255, 255, 255, 255};
+inline constexpr TRgba Red{255, 0, 0, 255};
 
 // Pixels probed: the middle of the left half, of the right half, and of the view.
-inline constexpr std::array<int, 2> kLeft{16, 32};
-inline constexpr std::array<int, 2> kRight{48, 32};
-inline constexpr std::array<int, 2> kMiddle{32, 32};
+inline constexpr std::array<int, 2> Left{16, 32};
+inline constexpr std::array<int, 2> Right{48, 32};
+inline constexpr std::array<int, 2> Middle{32, 32};
 
 struct GLFixture {
     TGLTestContext context;

@@ -14,7 +14,7 @@
 namespace kzmv {
 namespace {
 
-constexpr int kVertices = 128;
+constexpr int Vertices = 128;
 
 struct TColumns {
     std::vector<float> x, y, z, nx, ny, nz;
@@ -25,7 +25,7 @@ TColumns RandomColumns() {
     std::mt19937 random(507);
     std::uniform_real_distribution<float> coordinate(-200.0f, 200.0f), direction(-1.0f, 1.0f);
     TColumns c;
-    for (int i = 0; i < kVertices; ++i) {
+    for (int i = 0; i < Vertices; ++i) {
         c.x.push_back(coordinate(random));
         c.y.push_back(coordinate(random));
         c.z.push_back(coordinate(random));
@@ -54,7 +54,7 @@ TEST(SkinningKernels, EveryRunLengthAndStartGivesThePlainFormulasAndWritesOnlyTh
     for (const TSkinningKernel& kernel : SkinningKernelsOnThisMachine()) {
         for (const bool normalize : {true, false}) {
             for (int first = 0; first < 16; ++first) {
-                for (int count = 0; first + count <= kVertices && count <= 70; ++count) {
+                for (int count = 0; first + count <= Vertices && count <= 70; ++count) {
                     SCOPED_TRACE(::testing::Message() << kernel.Name << ", normalize " << normalize << ", first "
                                                       << first << ", count " << count);
                     // Output one vertex wider on each side than the run.

@@ -21,7 +21,7 @@ std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // The line with room after it, as a text in memory has: the reader may load whole blocks.
 struct TPaddedLine {
-    explicit TPaddedLine(const std::string& line) : bytes(line + "\r\n" + std::string(kSmdCornerSlack, 'x')) {}
+    explicit TPaddedLine(const std::string& line) : bytes(line + "\r\n" + std::string(SmdCornerSlack, 'x')) {}
     std::string_view Line() const { return std::string_view(bytes).substr(0, bytes.find("\r\n")); }
     const char* End() const { return bytes.data() + bytes.size(); }
     std::string bytes;
@@ -89,7 +89,7 @@ TEST(SmdPlainCorner, LeavesEveryOtherLineToTheGeneralWay) {
     // Without room after the line (the end of a text), the general way reads it.
     const std::string last = "1 2 3 4 5 6 7 8 9";
     TSmdCorner corner;
-    EXPECT_FALSE(ReadPlainCorner(last, last.data() + last.size() + kSmdCornerSlack - 1, corner));
+    EXPECT_FALSE(ReadPlainCorner(last, last.data() + last.size() + SmdCornerSlack - 1, corner));
 }
 
 float ExactFloat(const std::string& text) {

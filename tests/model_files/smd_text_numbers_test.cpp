@@ -19,7 +19,7 @@ namespace {
 // Bit patterns, so that 0 and negative zero differ and an infinity compares equal.
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 TEST(SmdTextToReal, ReadsGoodForms) {
     struct Case {
@@ -49,8 +49,8 @@ TEST(SmdTextToReal, ReadsGoodForms) {
         {"thirty digits and exponent", "123456789012345678901234567890e-20", 1234567890.123456789f},
         {"largest float", "3.40282346638528859811704183484516925440e+38",
          3.40282346638528859811704183484516925440e+38f},
-        {"beyond the float range", "1e39", kInfinity},
-        {"negative beyond the float range", "-1e39", -kInfinity},
+        {"beyond the float range", "1e39", Infinity},
+        {"negative beyond the float range", "-1e39", -Infinity},
         {"smallest subnormal", "1.4e-45", 1.4e-45f},
         {"below the float range", "1e-50", 0.0f},
         {"negative below the float range", "-1e-50", -0.0f},
@@ -148,7 +148,7 @@ TEST(SmdTextToReal, AgreesNextToHalfwayPointsBetweenFloats) {
     char text[64];
     for (int n = 0; n < 20000; ++n) {
         const float f = magnitude(random);
-        const double halfway = (static_cast<double>(f) + std::nextafter(f, kInfinity)) / 2;  // exact
+        const double halfway = (static_cast<double>(f) + std::nextafter(f, Infinity)) / 2;  // exact
         for (const int digits : {9, 12, 15, 16, 17, 19}) {
             std::snprintf(text, sizeof text, "%.*e", digits - 1, halfway);
             SCOPED_TRACE(text);

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSampleFolder = KZMV_SOURCE_DIR "/../shared/testdata/smd";
+const fs::path SampleFolder = KZMV_SOURCE_DIR "/../shared/testdata/smd";
 
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -56,16 +56,16 @@ LineBreakCount CountLineBreaks(std::string_view bytes) {
 
 std::vector<fs::path> SampleFiles() {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kSampleFolder))
+    for (const auto& entry : fs::directory_iterator(SampleFolder))
         if (entry.is_regular_file() && entry.path().extension() == ".smd") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 TEST(SmdTextSampleFiles, SplitIntoLinesAndFields) {
-    if (!fs::is_directory(kSampleFolder)) GTEST_SKIP() << "sample SMD folder " << kSampleFolder << " is absent";
+    if (!fs::is_directory(SampleFolder)) GTEST_SKIP() << "sample SMD folder " << SampleFolder << " is absent";
     const std::vector<fs::path> files = SampleFiles();
-    ASSERT_FALSE(files.empty()) << "no .smd file in " << kSampleFolder;
+    ASSERT_FALSE(files.empty()) << "no .smd file in " << SampleFolder;
 
     TSmdFieldList fields;
     for (const fs::path& file : files) {

@@ -22,7 +22,7 @@ inline std::vector<char> TinyBitmap() {
 
 // Its pixels as a texture holds them: RGBA, bottom row first.
 // clang-format off
-inline const std::vector<std::uint8_t> kTinyBitmapRgba = {255, 0, 0, 255, 0, 255, 0, 255,
+inline const std::vector<std::uint8_t> TinyBitmapRgba = {255, 0, 0, 255, 0, 255, 0, 255,
                                                           0, 0, 255, 255, 255, 255, 255, 255};
 // clang-format on
 

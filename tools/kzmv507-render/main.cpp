@@ -12,11 +12,12 @@
 #include <memory>
 
 #include "core/exceptions.h"
-#include "protocol/motor_map.h"
+#include "core/file_names.h"
 #include "mesh_export/mesh_export.h"
 #include "model_files/model_formats.h"
 #include "platform/executable_folder.h"
 #include "platform/pictures/picture_codecs.h"
+#include "protocol/motor_map.h"
 #include "tools/kzmv507-render/figure_renderer.h"
 #include "tools/kzmv507-render/render_options.h"
 
@@ -66,7 +67,7 @@ std::string ReadCommandFile(TRenderOptions& options) {
 
 std::string DataFolderOf(const TRenderOptions& options) {
     std::string folder = options.DataFolder.empty() ? ExecutableFolder().string() : options.DataFolder;
-    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    if (!folder.empty() && !IsFolderSeparator(folder.back())) folder.push_back('/');
     return folder;
 }
 

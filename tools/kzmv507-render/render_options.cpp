@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <numbers>
 
-#include "protocol/motor_map.h"
 #include "mesh_export/mesh_export.h"
 #include "platform/pictures/picture_files.h"
+#include "protocol/motor_map.h"
 
 namespace kzmv::render {
 namespace {
@@ -22,14 +22,14 @@ constexpr double MaxElevation = 88.5;
 constexpr double MaxDistance = 500;
 
 enum LongOnly : int {
-    kNoBanner = 256,
-    kAzimuth,
-    kElevation,
-    kDistance,
-    kTurntable,
-    kEachCommand,
-    kExport,
-    kData,
+    NoBannerOption = 256,
+    AzimuthOption,
+    ElevationOption,
+    DistanceOption,
+    TurntableOption,
+    EachCommandOption,
+    ExportOption,
+    DataOption,
 };
 
 bool ParseInt(const std::string& text, int& value) {
@@ -100,15 +100,15 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     };
     const option longOptions[] = {{"out", required_argument, nullptr, 'o'},
                                   {"size", required_argument, nullptr, 's'},
-                                  {"no-banner", no_argument, nullptr, kNoBanner},
+                                  {"no-banner", no_argument, nullptr, NoBannerOption},
                                   {"commands", required_argument, nullptr, 'c'},
-                                  {"azimuth", required_argument, nullptr, kAzimuth},
-                                  {"elevation", required_argument, nullptr, kElevation},
-                                  {"distance", required_argument, nullptr, kDistance},
-                                  {"turntable", required_argument, nullptr, kTurntable},
-                                  {"each-command", no_argument, nullptr, kEachCommand},
-                                  {"export", required_argument, nullptr, kExport},
-                                  {"data", required_argument, nullptr, kData},
+                                  {"azimuth", required_argument, nullptr, AzimuthOption},
+                                  {"elevation", required_argument, nullptr, ElevationOption},
+                                  {"distance", required_argument, nullptr, DistanceOption},
+                                  {"turntable", required_argument, nullptr, TurntableOption},
+                                  {"each-command", no_argument, nullptr, EachCommandOption},
+                                  {"export", required_argument, nullptr, ExportOption},
+                                  {"data", required_argument, nullptr, DataOption},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     // The commands are taken out before getopt sees the options, which would take a negative
@@ -153,24 +153,24 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                     return fail("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(MaxPictureSide) + ", not '" +
                                 value + "'");
                 break;
-            case kNoBanner: options.Banner = false; break;
+            case NoBannerOption: options.Banner = false; break;
             case 'c': options.CommandFile = value; break;
-            case kAzimuth:
+            case AzimuthOption:
                 if (!number(optarg, -1e6, 1e6, orbit.AzimuthDegrees))
                     return fail("--azimuth wants a number of degrees, not '" + value + "'");
                 orbitGiven = true;
                 break;
-            case kElevation:
+            case ElevationOption:
                 if (!number(optarg, -MaxElevation, MaxElevation, orbit.ElevationDegrees))
                     return fail("--elevation wants degrees from -88.5 to 88.5, not '" + value + "'");
                 orbitGiven = true;
                 break;
-            case kDistance:
+            case DistanceOption:
                 if (!number(optarg, 0, MaxDistance, orbit.Distance) || orbit.Distance <= 0)
                     return fail("--distance wants a number above 0 and up to 500, not '" + value + "'");
                 orbitGiven = true;
                 break;
-            case kTurntable:
+            case TurntableOption:
                 if (!ParseInt(value, options.TurntablePictures) || options.TurntablePictures < 1 ||
                     options.TurntablePictures > MaxTurntablePictures)
                     return fail("--turntable wants a number of pictures from 1 to " +
@@ -179,13 +179,13 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                     return fail("--turntable and --each-command cannot be combined");
                 options.Sequence = TSequence::sqTurntable;
                 break;
-            case kEachCommand:
+            case EachCommandOption:
                 if (options.Sequence == TSequence::sqTurntable)
                     return fail("--turntable and --each-command cannot be combined");
                 options.Sequence = TSequence::sqEachCommand;
                 break;
-            case kExport: options.ExportFile = value; break;
-            case kData: options.DataFolder = value; break;
+            case ExportOption: options.ExportFile = value; break;
+            case DataOption: options.DataFolder = value; break;
             case 'h': options.Help = true; return result;
             case ':': return fail(std::string(optionWords[std::size_t(optind - 1)]) + " wants a value");
             default: return fail("unknown option '" + std::string(optionWords[std::size_t(optind - 1)]) + "'");

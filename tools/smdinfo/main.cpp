@@ -25,9 +25,9 @@ namespace {
 
 using namespace kzmv;
 
-constexpr int kRead = 0;
-constexpr int kRejected = 1;
-constexpr int kBadUse = 2;
+constexpr int Read = 0;
+constexpr int Rejected = 1;
+constexpr int BadUse = 2;
 
 bool IsReadableFile(const std::string& name) {
     std::error_code error;
@@ -69,22 +69,22 @@ int Run(int argc, char** argv) {
     const TSmdInfoParse parse = ParseSmdInfoOptions(argc, argv);
     if (!parse.Error.empty()) {
         std::cerr << "smdinfo: " << parse.Error << "\n";
-        return kBadUse;
+        return BadUse;
     }
     const TSmdInfoOptions& options = parse.Options;
     if (options.Help) {
         std::cout << SmdInfoUsage;
-        return kRead;
+        return Read;
     }
     const std::vector<std::string>& files = options.Files;
     if (files.empty()) {
         std::cerr << "smdinfo: no file given (see --help)\n";
-        return kBadUse;
+        return BadUse;
     }
     for (const std::string& file : files) {
         if (!IsReadableFile(file)) {
             std::cerr << "smdinfo: cannot read " << file << "\n";
-            return kBadUse;
+            return BadUse;
         }
     }
 
@@ -98,7 +98,7 @@ int Run(int argc, char** argv) {
     const std::optional<TReadError> error = ReadFiles(actor, library, files);
 
     std::cout << (options.Json ? JsonReport(actor, library, error) : TextReport(actor, library, error));
-    if (error) return kRejected;
+    if (error) return Rejected;
 
     if (options.WriteTo) {
         const std::string& out = *options.WriteTo;
@@ -107,13 +107,13 @@ int Run(int argc, char** argv) {
         } catch (const Exception& writeError) {
             std::cerr << "smdinfo: cannot write " << out << ": " << writeError.ClassName() << ": "
                       << writeError.Message() << "\n";
-            return kBadUse;
+            return BadUse;
         } catch (const std::exception& writeError) {
             std::cerr << "smdinfo: cannot write " << out << ": " << writeError.what() << "\n";
-            return kBadUse;
+            return BadUse;
         }
     }
-    return kRead;
+    return Read;
 }
 
 }  // namespace
@@ -127,5 +127,5 @@ int main(int argc, char** argv) {
         std::cerr << "smdinfo: " << error.what() << "\n";
     }
     // Reading failed in a way the report could not tell (reading itself reports its errors).
-    return kRejected;
+    return Rejected;
 }

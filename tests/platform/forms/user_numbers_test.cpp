@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/exceptions.h"
-#include "tests/platform/forms/forms_test_support.h"
 #include "platform/forms/user_numbers.h"
+#include "tests/platform/forms/forms_test_support.h"
 #ifdef _WIN32
 #include "platform/win32/win32_api.h"
 #endif
@@ -28,10 +28,10 @@ struct TCommaSeparatorForThisRun {
     bool set = false;
 };
 const TCommaSeparatorForThisRun commaSeparator;
-const int kGermanUser = commaSeparator.set ? 0 : -1;
+const int GermanUser = commaSeparator.set ? 0 : -1;
 #else
 // Set before the application exists: the window system reads the user's locale from here.
-const int kGermanUser = setenv("LC_ALL", "de_DE.UTF-8", 1);
+const int GermanUser = setenv("LC_ALL", "de_DE.UTF-8", 1);
 #endif
 }  // namespace
 
@@ -39,7 +39,7 @@ namespace kzmv {
 namespace {
 
 TEST(UserNumbers, FormatUsesTheUsersDecimalSeparator) {
-    ASSERT_EQ(kGermanUser, 0);
+    ASSERT_EQ(GermanUser, 0);
     struct Case {
         const char* name;
         const char* format;

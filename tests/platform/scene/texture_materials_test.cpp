@@ -58,7 +58,7 @@ TEST_F(TextureMaterials, SettingsAndPictureOfAKeptPicture) {
     EXPECT_EQ(colors.Shininess, 0.0f);
     ASSERT_EQ(texture.Image().Width, 2);
     ASSERT_EQ(texture.Image().Height, 2);
-    EXPECT_EQ(texture.Image().Rgba, smd_test::kTinyBitmapRgba);
+    EXPECT_EQ(texture.Image().Rgba, smd_test::TinyBitmapRgba);
 }
 
 TEST_F(TextureMaterials, NamesAreMadeUnique) {

@@ -46,7 +46,7 @@ TEST_F(TextureUpload, PictureFileIsReadWhenTheTextureIsFirstBuilt) {
     material.PrepareBuildList();
     ASSERT_EQ(texture.Image().Width, 2);
     ASSERT_NE(texture.Handle(), 0u);
-    EXPECT_EQ(TexturePixels(texture.Handle(), 2, 2), smd_test::kTinyBitmapRgba);
+    EXPECT_EQ(TexturePixels(texture.Handle(), 2, 2), smd_test::TinyBitmapRgba);
     EXPECT_EQ(testing::TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
     library_.ReleaseGraphicsHandles();
 }
@@ -69,7 +69,7 @@ TEST_F(TextureUpload, KeptPictureIsBuiltLazilyAndAgainAfterAChange) {
     const GLuint before = texture.Handle();
     texture.SetImage(red);  // no OpenGL call: the picture may change with no context current
     EXPECT_EQ(texture.Handle(), before);
-    EXPECT_EQ(TexturePixels(texture.Handle(), 2, 2), smd_test::kTinyBitmapRgba);
+    EXPECT_EQ(TexturePixels(texture.Handle(), 2, 2), smd_test::TinyBitmapRgba);
     material.PrepareBuildList();
     ASSERT_EQ(texture.Handle(), before);  // uploaded again under the same name
     EXPECT_EQ(TexturePixels(texture.Handle(), 1, 1), red.Rgba);

@@ -22,6 +22,14 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# What a test that opens windows needs on this system: an X server of its own (DISPLAY), or the
+# Windows desktop the Windows test run shares (DESKTOP).
+if(WIN32)
+  set(KZMV_WINDOW_TEST DESKTOP)
+else()
+  set(KZMV_WINDOW_TEST DISPLAY)
+endif()
+
 # kzmv_label_test(NAME [DISPLAY] [E2E]): the labels of a test registered with add_test.
 function(kzmv_label_test name)
   cmake_parse_arguments(ARG "DISPLAY;E2E" "" "" ${ARGN})

@@ -8,7 +8,7 @@ void ThrowListIndexError(long long index) {
 
 std::string EAssertionFailed::WhereText() const {
     // Built with the source root mapped away (-fmacro-prefix-map), the path is the repository's.
-    return std::string(where_.file_name()) + ":" + std::to_string(where_.line()) + ", in " + where_.function_name();
+    return std::string(where_.File) + ":" + std::to_string(where_.Line) + ", in " + where_.Function;
 }
 
 std::string ErrorText(const Exception& error) {

@@ -2,7 +2,6 @@
 // The error classes of the system. Every failure the figure window can show is one of these;
 // the message text is what the user reads in the message box.
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace kzmv {
@@ -26,21 +25,29 @@ private:
         const char* ClassName() const noexcept override { return #Name; } \
     }
 
+// Where a call was made in the sources: the file (its path from the source root), the line and
+// the function, as the call's default arguments take them from the compiler.
+struct TSourcePlace {
+    const char* File = "";
+    unsigned Line = 0;
+    const char* Function = "";
+};
+
 // A failed precondition: a programming error, never bad input. The message is the system's
 // ("Assertion failure"); where the check failed is kept beside it, for the tools and tests to
 // print.
 class EAssertionFailed : public Exception {
 public:
-    explicit EAssertionFailed(std::string message, std::source_location where = std::source_location::current())
-        : Exception(std::move(message)), where_(where) {}
+    explicit EAssertionFailed(std::string message, const char* file = __builtin_FILE(),
+                              unsigned line = __builtin_LINE(), const char* function = __builtin_FUNCTION())
+        : Exception(std::move(message)), where_{file, line, function} {}
     const char* ClassName() const noexcept override { return "EAssertionFailed"; }
-    const std::source_location& Where() const noexcept { return where_; }
-    // "core/vector_lists.cpp:120, in void kzmv::TIntegerList::Insert(int, int)": the file's path
-    // from the source root, the line and the function.
+    const TSourcePlace& Where() const noexcept { return where_; }
+    // "core/vector_lists.cpp:120, in Insert": the file, the line and the function.
     std::string WhereText() const;
 
 private:
-    std::source_location where_;
+    TSourcePlace where_;
 };
 KZMV_EXCEPTION_CLASS(EListError, Exception);
 KZMV_EXCEPTION_CLASS(EStringListError, Exception);
@@ -67,8 +74,9 @@ KZMV_EXCEPTION_CLASS(EAbstractError, Exception);
 
 // Raises EAssertionFailed("Assertion failure"), which records the caller's place, when a
 // precondition does not hold.
-inline void Assert(bool condition, std::source_location where = std::source_location::current()) {
-    if (!condition) throw EAssertionFailed("Assertion failure", where);
+inline void Assert(bool condition, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                   const char* function = __builtin_FUNCTION()) {
+    if (!condition) throw EAssertionFailed("Assertion failure", file, line, function);
 }
 
 // The message of an error for a tool's output: the message, and for a failed assertion where it

@@ -17,9 +17,9 @@ TEST(Assertions, RecordWhereTheyFailed) {
     } catch (const EAssertionFailed& e) {
         EXPECT_STREQ(e.what(), "Assertion failure");
         EXPECT_STREQ(e.ClassName(), "EAssertionFailed");
-        EXPECT_STREQ(e.Where().file_name(), "tests/core/assertions_test.cpp");
-        EXPECT_EQ(e.Where().line(), unsigned(line));
-        EXPECT_NE(std::string(e.Where().function_name()).find("NeedsAPositiveCount"), std::string::npos);
+        EXPECT_STREQ(e.Where().File, "tests/core/assertions_test.cpp");
+        EXPECT_EQ(e.Where().Line, unsigned(line));
+        EXPECT_STREQ(e.Where().Function, "NeedsAPositiveCount");
         EXPECT_EQ(ErrorText(e), "Assertion failure (at " + e.WhereText() + ")");
         EXPECT_EQ(e.WhereText().rfind("tests/core/assertions_test.cpp:" + std::to_string(line) + ", in ", 0), 0u);
     }

@@ -6,11 +6,11 @@
 #include <QWidget>
 
 #include "core/exceptions.h"
-#include "tests/platform/forms/forms_test_support.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/viewer_host.h"
+#include "tests/platform/forms/forms_test_support.h"
 
 namespace kzmv {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/running_figure.h"
 #include "tests/support/child_process.h"
+#include "tests/support/running_figure.h"
 
 namespace kzmv::e2e {
 namespace {

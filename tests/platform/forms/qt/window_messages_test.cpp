@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/exceptions.h"
-#include "tests/platform/forms/forms_test_support.h"
 #include "platform/forms/form.h"
+#include "tests/platform/forms/forms_test_support.h"
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

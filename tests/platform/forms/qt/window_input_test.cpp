@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/platform/forms/forms_test_support.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/viewer_host.h"
+#include "tests/platform/forms/forms_test_support.h"
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

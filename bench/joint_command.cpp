@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/figure.h"
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "meshes/skeleton_mesh_object.h"
 
 namespace {

@@ -29,7 +29,7 @@ source "$(dirname "$0")/running_figure.sh"
 run_on_own_display "$@"
 use_build "${1:-}"
 commands="${2:-100000}"
-motor="$build/client/kzmv507-motor"
+motor="$build/bin/kzmv507-motor"
 require_built "$program" "$motor" "$probe"
 
 work="$(mktemp -d /tmp/kzmv507-motor-stream-XXXXXX)"

@@ -15,7 +15,7 @@ run_on_own_display() {
 # program) and $probe (motor_stream_probe).
 use_build() {
   build="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)"
-  program="$build/figure_window/kzmv507"
+  program="$build/bin/kzmv507"
   probe="$build/bench/stream/motor_stream_probe"
 }
 

@@ -13,7 +13,7 @@
 namespace kzmv {
 namespace {
 
-constexpr std::size_t kTextSize = 500 * 1000;
+constexpr std::size_t TextSize = 500 * 1000;
 
 const std::string& SyntheticModelText() {
     static const std::string text = [] {
@@ -31,7 +31,7 @@ const std::string& SyntheticModelText() {
         }
         smd += "end\r\ntriangles\r\n";
         const char* materials[] = {"bami102.bmp", "bami101.bmp", "bami106.bmp", "bami105.bmp"};
-        for (int corner = 0; smd.size() < kTextSize - 200; ++corner) {
+        for (int corner = 0; smd.size() < TextSize - 200; ++corner) {
             if (corner % 3 == 0) smd += std::string(materials[(corner / 300) % 4]) + "\r\n";
             const double t = corner * 0.37;
             std::snprintf(line, sizeof line, "%3d %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\r\n", corner % 26,
@@ -122,10 +122,10 @@ BENCHMARK(BM_ConvertReals)->Unit(benchmark::kMicrosecond);
 
 // The writer's side: as many corner lines as the synthetic text holds.
 void BM_WriteCornerLines(benchmark::State& state) {
-    constexpr int kCorners = 7000;
+    constexpr int Corners = 7000;
     for (auto _ : state) {
         TSmdTextBuilder builder;
-        for (int corner = 0; corner < kCorners; ++corner) {
+        for (int corner = 0; corner < Corners; ++corner) {
             const float t = static_cast<float>(corner) * 0.37f;
             builder.AddCornerLine(
                 corner % 26, std::array<float, 8>{t * 1.3f - 40.0f, 17.25f - t * 0.21f, t * 0.07f, 0.5773f, -0.5773f,

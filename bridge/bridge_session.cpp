@@ -1,6 +1,6 @@
 #include "bridge/bridge_session.h"
 
-#include "figure_window/motor_channel/motor_map.h"
+#include "protocol/motor_map.h"
 
 namespace kzmv {
 

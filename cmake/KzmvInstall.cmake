@@ -29,7 +29,7 @@ install(TARGETS ${exported_libraries} EXPORT Kzmv507Targets
 
 # The headers of the exported libraries; back-end folders (qt/, glx/, linux/) stay out.
 foreach(folder protocol core skeleton platform platform/pictures platform/scene meshes model_files
-               figure_window/motor_channel client motion_files)
+               figure/motor_channel client motion_files)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   install(FILES ${headers} DESTINATION ${KZMV_INSTALL_INCLUDEDIR}/${folder})
 endforeach()

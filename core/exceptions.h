@@ -25,8 +25,30 @@ private:
         const char* ClassName() const noexcept override { return #Name; } \
     }
 
-// A failed precondition: a programming error, never bad input.
-KZMV_EXCEPTION_CLASS(EAssertionFailed, Exception);
+// Where a call was made in the sources: the file (its path from the source root), the line and
+// the function, as the call's default arguments take them from the compiler.
+struct TSourcePlace {
+    const char* File = "";
+    unsigned Line = 0;
+    const char* Function = "";
+};
+
+// A failed precondition: a programming error, never bad input. The message is the system's
+// ("Assertion failure"); where the check failed is kept beside it, for the tools and tests to
+// print.
+class EAssertionFailed : public Exception {
+public:
+    explicit EAssertionFailed(std::string message, const char* file = __builtin_FILE(),
+                              unsigned line = __builtin_LINE(), const char* function = __builtin_FUNCTION())
+        : Exception(std::move(message)), where_{file, line, function} {}
+    const char* ClassName() const noexcept override { return "EAssertionFailed"; }
+    const TSourcePlace& Where() const noexcept { return where_; }
+    // "core/vector_lists.cpp:120, in Insert": the file, the line and the function.
+    std::string WhereText() const;
+
+private:
+    TSourcePlace where_;
+};
 KZMV_EXCEPTION_CLASS(EListError, Exception);
 KZMV_EXCEPTION_CLASS(EStringListError, Exception);
 KZMV_EXCEPTION_CLASS(EConvertError, Exception);
@@ -50,10 +72,16 @@ KZMV_EXCEPTION_CLASS(EAbstractError, Exception);
 
 #undef KZMV_EXCEPTION_CLASS
 
-// Raises EAssertionFailed("Assertion failure") when a precondition does not hold.
-inline void Assert(bool condition) {
-    if (!condition) throw EAssertionFailed("Assertion failure");
+// Raises EAssertionFailed("Assertion failure"), which records the caller's place, when a
+// precondition does not hold.
+inline void Assert(bool condition, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                   const char* function = __builtin_FUNCTION()) {
+    if (!condition) throw EAssertionFailed("Assertion failure", file, line, function);
 }
+
+// The message of an error for a tool's output: the message, and for a failed assertion where it
+// failed ("Assertion failure (at core/vector_lists.cpp:120, in ...)").
+std::string ErrorText(const Exception& error);
 
 // "List index out of bounds (%d)", the error of every checked index.
 [[noreturn]] void ThrowListIndexError(long long index);

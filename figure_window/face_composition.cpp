@@ -1,6 +1,6 @@
 // The figure's face on the window's hidden image controls: a base picture copied whole with the
 // centre strip of another laid over it, handed to the face material as its texture.
-#include "figure_window/face_pictures.h"
+#include "figure/face_pictures.h"
 #include "figure_window/form_kzmv507.h"
 
 namespace kzmv {

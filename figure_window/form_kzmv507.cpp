@@ -1,7 +1,7 @@
 // The figure window's components and their stored settings, and its start-up.
 #include "figure_window/form_kzmv507.h"
 
-#include "figure_window/figure_scene.h"
+#include "figure/figure_scene.h"
 #include "platform/executable_folder.h"
 #include "platform/forms/application.h"
 #include "platform/viewer/viewer_placement.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "figure_window/motor_channel/motor_channel.h"
-#include "figure_window/motor_channel/motor_state.h"
+#include "figure/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_state.h"
 #include "meshes/actor.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

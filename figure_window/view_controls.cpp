@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "figure_window/figure_scene.h"
+#include "figure/figure_scene.h"
 #include "figure_window/form_kzmv507.h"
 #include "platform/forms/user_numbers.h"
 #include "skeleton/skeleton.h"

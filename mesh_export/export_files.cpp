@@ -49,36 +49,87 @@ std::vector<std::string> WriteMaterialPictures(const TPosedMesh& mesh, const std
 
 }  // namespace mesh_export
 
-std::optional<TExportFormat> ExportFormatOf(const std::string& fileName) {
-    std::string extension = std::filesystem::path(fileName).extension().string();
-    for (char& c : extension)
+namespace {
+
+std::vector<TMeshExportFormat>& Formats() {
+    static std::vector<TMeshExportFormat> formats;
+    return formats;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (extension == ".gltf") return TExportFormat::efGltf;
-    if (extension == ".glb") return TExportFormat::efGlb;
-    if (extension == ".obj") return TExportFormat::efObj;
-    return std::nullopt;
+    return text;
+}
+
+// The pictures of the materials that have one, then the file of `extension`.
+std::vector<std::string> PicturesAnd(const TPosedMesh& mesh, const std::string& fileName, const char* extension) {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < mesh.Materials.size(); ++i)
+        if (!mesh.Materials[i].Texture.Empty()) files.push_back(mesh_export::PictureFile(fileName, int(i)));
+    files.push_back(mesh_export::SiblingFile(fileName, extension));
+    return files;
+}
+
+}  // namespace
+
+void RegisterMeshExportFormat(const TMeshExportFormat& format) {
+    Assert(format.Write != nullptr && format.Companions != nullptr);
+    std::vector<TMeshExportFormat>& formats = Formats();
+    std::erase_if(formats, [&](const TMeshExportFormat& f) { return f.Extension == Lower(format.Extension); });
+    formats.push_back(format);
+    formats.back().Extension = Lower(format.Extension);
+}
+
+void RegisterMeshExportFormats() {
+    RegisterMeshExportFormat(
+        {".gltf",
+         [](const TPosedMesh& mesh, const std::string& file, std::vector<std::string>& written) {
+             mesh_export::WriteGltf(mesh, file, false, written);
+         },
+         [](const TPosedMesh& mesh, const std::string& file) { return PicturesAnd(mesh, file, ".bin"); }});
+    RegisterMeshExportFormat(
+        {".glb",
+         [](const TPosedMesh& mesh, const std::string& file, std::vector<std::string>& written) {
+             mesh_export::WriteGltf(mesh, file, true, written);
+         },
+         [](const TPosedMesh&, const std::string&) { return std::vector<std::string>(); }});
+    RegisterMeshExportFormat({".obj", mesh_export::WriteObj, [](const TPosedMesh& mesh, const std::string& file) {
+                                  return PicturesAnd(mesh, file, ".mtl");
+                              }});
+}
+
+const TMeshExportFormat* MeshExportFormatOf(const std::string& fileName) {
+    const std::string extension = Lower(std::filesystem::path(fileName).extension().string());
+    for (const TMeshExportFormat& format : Formats())
+        if (format.Extension == extension) return &format;
+    return nullptr;
+}
+
+std::string MeshExportExtensionsText() {
+    std::string text;
+    const std::vector<TMeshExportFormat>& formats = Formats();
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].Extension;
+    return text;
 }
 
 std::vector<std::string> WritePosedMesh(const TPosedMesh& mesh, const std::string& fileName) {
-    const std::optional<TExportFormat> format = ExportFormatOf(fileName);
-    if (!format) throw EMeshExport("Unknown mesh file extension in \"" + fileName + "\" (.gltf, .glb or .obj)");
+    const TMeshExportFormat* format = MeshExportFormatOf(fileName);
+    if (format == nullptr)
+        throw EMeshExport("Unknown mesh file extension in \"" + fileName + "\" (" + MeshExportExtensionsText() + ")");
     if (mesh.Groups.empty()) throw EMeshExport("Nothing to write: the mesh has no triangles");
     std::vector<std::string> written{fileName};
-    switch (*format) {
-        case TExportFormat::efGltf: mesh_export::WriteGltf(mesh, fileName, false, written); break;
-        case TExportFormat::efGlb: mesh_export::WriteGltf(mesh, fileName, true, written); break;
-        case TExportFormat::efObj: mesh_export::WriteObj(mesh, fileName, written); break;
-    }
+    format->Write(mesh, fileName, written);
     return written;
 }
 
 std::vector<std::string> PosedMeshFiles(const TPosedMesh& mesh, const std::string& fileName) {
-    const std::optional<TExportFormat> format = ExportFormatOf(fileName);
     std::vector<std::string> files{fileName};
-    if (!format || *format == TExportFormat::efGlb) return files;
-    for (std::size_t i = 0; i < mesh.Materials.size(); ++i)
-        if (!mesh.Materials[i].Texture.Empty()) files.push_back(mesh_export::PictureFile(fileName, int(i)));
-    files.push_back(mesh_export::SiblingFile(fileName, *format == TExportFormat::efGltf ? ".bin" : ".mtl"));
+    if (const TMeshExportFormat* format = MeshExportFormatOf(fileName)) {
+        const std::vector<std::string> companions = format->Companions(mesh, fileName);
+        files.insert(files.end(), companions.begin(), companions.end());
+    }
     return files;
 }
 

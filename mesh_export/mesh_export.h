@@ -1,9 +1,9 @@
 #pragma once
 // The mesh of a base mesh (an actor) as it stands, posed, in scene space, and its writing to the
-// interchange formats that common 3D tools open: glTF 2.0 (.gltf with its .bin and textures
-// beside it, or one .glb) and Wavefront OBJ (.obj with its .mtl and textures beside it).
+// interchange formats that common 3D tools open, a registry of formats by extension: glTF 2.0
+// (.gltf with its .bin and textures beside it, or one .glb) and Wavefront OBJ (.obj with its .mtl
+// and textures beside it).
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,17 +52,33 @@ struct TPosedMesh {
 // raises EMeshExport.
 TPosedMesh SnapshotPosedMesh(const TBaseMesh& mesh);
 
-enum class TExportFormat { efGltf, efGlb, efObj };
+// A file format the posed mesh is written in, found by the extension of the file's name. A
+// format writes the named file and may write companions beside it (a buffer, a material
+// library, pictures), named after it.
+struct TMeshExportFormat {
+    std::string Extension;  // ".gltf": lower case, with its dot
+    // Writes the mesh to `fileName` and its companions, adding each companion's name to
+    // `written`. The stream errors for a file that cannot be written.
+    void (*Write)(const TPosedMesh& mesh, const std::string& fileName, std::vector<std::string>& written) = nullptr;
+    // The companions Write writes for `fileName`, in the same order, without writing them.
+    std::vector<std::string> (*Companions)(const TPosedMesh& mesh, const std::string& fileName) = nullptr;
+};
 
-// From the file name's extension, ignoring case: ".gltf", ".glb", ".obj"; none for others.
-std::optional<TExportFormat> ExportFormatOf(const std::string& fileName);
+// Adds a format; a later one of the same extension replaces the earlier.
+void RegisterMeshExportFormat(const TMeshExportFormat& format);
+// The formats of this project: glTF 2.0 (".gltf" with NAME.bin and the pictures NAME_<k>.png
+// beside it, ".glb" holding everything itself) and Wavefront OBJ (".obj" with NAME.mtl and the
+// same pictures).
+void RegisterMeshExportFormats();
+// The format of the file name's extension, ignoring case; none for an extension without one.
+const TMeshExportFormat* MeshExportFormatOf(const std::string& fileName);
+// ".gltf, .glb or .obj": the registered extensions, for messages.
+std::string MeshExportExtensionsText();
 
 // Writes the mesh to `fileName` in the format its extension names, and the files that go with
-// it beside it, named after it: NAME.gltf also writes NAME.bin and NAME_<k>.png for the k-th
-// material's picture; NAME.obj writes NAME.mtl and the same pictures; NAME.glb holds
-// everything itself. Existing files of those names are replaced. Returns the files written,
-// the named one first. EMeshExport for an unknown extension or a mesh without triangles; the
-// stream errors for a file that cannot be written.
+// it beside it. Existing files of those names are replaced. Returns the files written, the named
+// one first. EMeshExport for an unknown extension or a mesh without triangles; the stream errors
+// for a file that cannot be written.
 std::vector<std::string> WritePosedMesh(const TPosedMesh& mesh, const std::string& fileName);
 // The files WritePosedMesh writes for `fileName`, in the same order, without writing them.
 std::vector<std::string> PosedMeshFiles(const TPosedMesh& mesh, const std::string& fileName);

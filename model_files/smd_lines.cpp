@@ -161,7 +161,7 @@ void TSmdFieldList::Split(std::string_view line) {
     // The copy keeps the capacity of earlier, longer lines. Blank padding up to whole blocks
     // lets the block path read full blocks and closes the last field without a special case.
     line_.assign(line);
-    line_.append(kBlockSize - line.size() % kBlockSize, ' ');
+    line_.append(BlockSize - line.size() % BlockSize, ' ');
     fields_.clear();
     if (SplitPlainByBlocks(line.size())) return;
     fields_.clear();
@@ -216,7 +216,7 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
     const char* const text = line_.data();
     std::uint64_t previousNonBlank = 0;  // the last character of the block before
     std::size_t fieldStart = 0;
-    for (std::size_t base = 0; base <= length; base += kBlockSize) {
+    for (std::size_t base = 0; base <= length; base += BlockSize) {
         const TBlockMasks masks = ClassifyBlock(text + base);
         if (masks.commaOrQuote != 0) return false;
         ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
@@ -240,11 +240,11 @@ std::string_view TSmdFieldList::operator[](int index) const {
 // end, and everything from that end on counts as blank.
 
 bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner) {
-    constexpr int kMaxFields = 11;
+    constexpr int MaxFields = 11;
     const char* const text = line.data();
     const std::size_t length = line.size();
-    if (bytesEnd - (text + length) < std::ptrdiff_t(kSmdCornerSlack) || length > 4 * 64) return false;
-    std::string_view fields[kMaxFields + 1];
+    if (bytesEnd - (text + length) < std::ptrdiff_t(SmdCornerSlack) || length > 4 * 64) return false;
+    std::string_view fields[MaxFields + 1];
     int count = 0;
     std::uint64_t previousNonBlank = 0;
     std::size_t fieldStart = 0;
@@ -258,13 +258,13 @@ bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& co
         if (masks.commaOrQuote != 0) return false;
         const bool scanned =
             ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
-                if (count > kMaxFields) return false;
+                if (count > MaxFields) return false;
                 fields[count++] = std::string_view(text + start, size);
                 return true;
             });
         if (!scanned) return false;
     }
-    if (count < 9 || count > kMaxFields) return false;
+    if (count < 9 || count > MaxFields) return false;
     if (!smd_text::ReadPlainInteger(fields[0], corner.Bone)) return false;
     for (int f = 1; f <= 8; ++f)
         if (!smd_text::ReadPlainReal(fields[f], corner.Values[f - 1])) corner.Values[f - 1] = SmdTextToReal(fields[f]);

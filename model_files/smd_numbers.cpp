@@ -29,9 +29,9 @@ using smd_text::IsDigit;
 namespace {
 
 // 10^k for k = 0..27: 5^27 still fits the 64-bit significand, so each is exact.
-constexpr int kMaxExactPowerOfTen = 27;
-constexpr std::array<long double, kMaxExactPowerOfTen + 1> kExactPowersOfTen = [] {
-    std::array<long double, kMaxExactPowerOfTen + 1> powers{};
+constexpr int MaxExactPowerOfTen = 27;
+constexpr std::array<long double, MaxExactPowerOfTen + 1> ExactPowersOfTen = [] {
+    std::array<long double, MaxExactPowerOfTen + 1> powers{};
     long double power = 1.0L;
     for (auto& entry : powers) {
         entry = power;
@@ -41,12 +41,12 @@ constexpr std::array<long double, kMaxExactPowerOfTen + 1> kExactPowersOfTen = [
 }();
 
 // Up to 19 significant digits always fit an unsigned 64-bit integer.
-constexpr int kMaxExactDigits = 19;
+constexpr int MaxExactDigits = 19;
 
 // 10^k for k = 0..22 is exact in a double.
-constexpr int kMaxExactDoublePowerOfTen = 22;
-constexpr std::array<double, kMaxExactDoublePowerOfTen + 1> kExactDoublePowersOfTen = [] {
-    std::array<double, kMaxExactDoublePowerOfTen + 1> powers{};
+constexpr int MaxExactDoublePowerOfTen = 22;
+constexpr std::array<double, MaxExactDoublePowerOfTen + 1> ExactDoublePowersOfTen = [] {
+    std::array<double, MaxExactDoublePowerOfTen + 1> powers{};
     double power = 1.0;
     for (auto& entry : powers) {
         entry = power;
@@ -63,11 +63,11 @@ constexpr std::array<double, kMaxExactDoublePowerOfTen + 1> kExactDoublePowersOf
 // same float. Returns false when it cannot tell (near a halfway point, outside the normal
 // floats, or operands that are not exact), and the caller takes the long double way.
 bool QuickFloat(std::uint64_t mantissa, int exponent, float& result) {
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -kMaxExactDoublePowerOfTen ||
-        exponent > kMaxExactDoublePowerOfTen)
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -MaxExactDoublePowerOfTen ||
+        exponent > MaxExactDoublePowerOfTen)
         return false;
-    const double d = exponent >= 0 ? static_cast<double>(mantissa) * kExactDoublePowersOfTen[exponent]
-                                   : static_cast<double>(mantissa) / kExactDoublePowersOfTen[-exponent];
+    const double d = exponent >= 0 ? static_cast<double>(mantissa) * ExactDoublePowersOfTen[exponent]
+                                   : static_cast<double>(mantissa) / ExactDoublePowersOfTen[-exponent];
     const auto bits = std::bit_cast<std::uint64_t>(d);
     const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
     if (biasedExponent < 1023 - 126 || biasedExponent > 1023 + 127) return false;  // float normals only
@@ -118,7 +118,7 @@ float SmdTextToReal(std::string_view field) noexcept {
             anyDigit = true;
             if (mantissa == 0 && c == '0') {
                 if (separatorSeen) --decimalExponent;
-            } else if (significantDigits < kMaxExactDigits) {
+            } else if (significantDigits < MaxExactDigits) {
                 mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
                 ++significantDigits;
                 if (separatorSeen) --decimalExponent;
@@ -152,14 +152,14 @@ float SmdTextToReal(std::string_view field) noexcept {
     const int totalExponent = decimalExponent + exponent;
     if (float quick = 0; fitsMantissa && QuickFloat(mantissa, totalExponent, quick)) return negative ? -quick : quick;
     long double value;
-    if (fitsMantissa && totalExponent >= -kMaxExactPowerOfTen && totalExponent <= kMaxExactPowerOfTen) {
+    if (fitsMantissa && totalExponent >= -MaxExactPowerOfTen && totalExponent <= MaxExactPowerOfTen) {
         // Both operands are exact, so the one rounding of the product or quotient gives the
         // long double nearest to the decimal value.
         value = static_cast<long double>(mantissa);
         if (totalExponent >= 0)
-            value *= kExactPowersOfTen[static_cast<std::size_t>(totalExponent)];
+            value *= ExactPowersOfTen[static_cast<std::size_t>(totalExponent)];
         else
-            value /= kExactPowersOfTen[static_cast<std::size_t>(-totalExponent)];
+            value /= ExactPowersOfTen[static_cast<std::size_t>(-totalExponent)];
         if (negative) value = -value;
     } else {
         value = ConvertLongField(std::string_view(body, static_cast<std::size_t>(end - body)), negative);
@@ -231,9 +231,9 @@ unsigned DigitMask(const char* p) noexcept {
 #endif
 }
 
-constexpr std::array<std::uint64_t, 9> kPowersOfTen = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::array<std::uint64_t, 9> PowersOfTen = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 // 10^-k rounded to double: not exact, see ReadPlainReal.
-constexpr std::array<double, 9> kNegativePowersOfTen = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+constexpr std::array<double, 9> NegativePowersOfTen = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
 
 }  // namespace
 
@@ -270,13 +270,12 @@ bool smd_text::ReadPlainReal(std::string_view field, float& value) noexcept {
         after = p + whole + 1 + fraction;
     }
     if (after != end || whole > 8 || fraction > 8 || whole + fraction == 0) return false;
-    const std::uint64_t mantissa =
-        DigitsValue(p, whole) * kPowersOfTen[fraction] + DigitsValue(p + whole + 1, fraction);
+    const std::uint64_t mantissa = DigitsValue(p, whole) * PowersOfTen[fraction] + DigitsValue(p + whole + 1, fraction);
     if (mantissa == 0) {
         value = negative ? -0.0f : 0.0f;
         return true;
     }
-    const double d = static_cast<double>(mantissa) * kNegativePowersOfTen[fraction];
+    const double d = static_cast<double>(mantissa) * NegativePowersOfTen[fraction];
     const auto bits = std::bit_cast<std::uint64_t>(d);
     const auto dropped = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 29) - 1));
     const std::int64_t halfway = std::int64_t{1} << 28;

@@ -79,7 +79,7 @@ public:
     std::string_view operator[](int index) const;
 
 private:
-    static constexpr std::size_t kBlockSize = 64;
+    static constexpr std::size_t BlockSize = 64;
 
     bool SplitPlainByBlocks(std::size_t length);
     void SplitGeneral(std::size_t length);
@@ -107,10 +107,10 @@ struct TSmdCorner {
 // Reads the commonest line of a model text, a corner in the one-bone form, straight from the
 // text: split by the field rules and converted as SmdTextToInteger and SmdTextToReal would. It
 // takes only lines with 9 to 11 fields, no comma and no double quote, whose field 0 is a plain
-// integer, and at least kSmdCornerSlack readable bytes after the line (`bytesEnd`); for any
+// integer, and at least SmdCornerSlack readable bytes after the line (`bytesEnd`); for any
 // other line it returns false and the caller splits the line itself, so that the general rules
 // and their errors apply.
-inline constexpr std::size_t kSmdCornerSlack = 96;
+inline constexpr std::size_t SmdCornerSlack = 96;
 bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner);
 
 // Collects the writer's lines in one growing buffer. Every line ends with CR LF; numbers

@@ -21,7 +21,7 @@ cmake --build "$build" -j "$(nproc)" ${KZMV_WINDOWS_TARGETS:-}
 # The DLLs a program may load: those every Windows installation has.
 system_dlls="kernel32.dll user32.dll gdi32.dll opengl32.dll comctl32.dll ole32.dll oleaut32.dll
   windowscodecs.dll msvcrt.dll advapi32.dll shell32.dll"
-programs=("$build/figure_window/kzmv507.exe" "$build/client/kzmv507-motor.exe" "$build/tools/smdinfo/smdinfo.exe")
+programs=("$build/bin/kzmv507.exe" "$build/bin/kzmv507-motor.exe" "$build/bin/smdinfo.exe")
 for program in "${programs[@]}"; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
     if ! grep -qw "$dll" <<<"$system_dlls"; then

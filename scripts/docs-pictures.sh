@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target kzmv507-render
-render=(env -u DISPLAY build/tools/render/kzmv507-render --no-banner)
+render=(env -u DISPLAY build/bin/kzmv507-render --no-banner)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf

@@ -32,7 +32,7 @@ std::map<std::string, TPictureEncoder>& Encoders() {
 
 // The extension after the last '.' of the file part, without the dot ("" if none).
 std::string Extension(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t slash = fileName.find_last_of("/\\");
     const std::size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     return fileName.substr(dot + 1);

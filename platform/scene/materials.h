@@ -127,8 +127,9 @@ public:
     TLibMaterials Materials{*this};
     TTextureNeededEvent OnTextureNeeded;
 
-    // Folders searched for texture files with relative names, separated by ";". Blanks around
-    // each folder are trimmed, empty entries dropped, and each folder ends with a "/".
+    // Folders searched for texture files whose names are not rooted (core/file_names.h),
+    // separated by ";". Blanks around each folder are trimmed, empty entries dropped, and a "/"
+    // is added to a folder that ends with neither "/" nor "\".
     const std::string& TexturePaths() const { return texturePaths_; }
     void SetTexturePaths(const std::string& paths);
     const std::vector<std::string>& TextureFolders() const { return textureFolders_; }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/exceptions.h"
+#include "core/file_names.h"
 #include "platform/pictures/picture_files.h"
 #include "platform/scene/materials.h"
 
@@ -32,7 +33,7 @@ void TMaterialLibrary::SetTexturePaths(const std::string& paths) {
         const std::size_t end = std::min(paths.find(';', start), paths.size());
         std::string folder = Trimmed(paths.substr(start, end - start));
         if (!folder.empty()) {
-            if (folder.back() != '/') folder += '/';
+            if (!IsFolderSeparator(folder.back())) folder += '/';
             textureFolders_.push_back(std::move(folder));
         }
         start = end + 1;
@@ -42,9 +43,9 @@ void TMaterialLibrary::SetTexturePaths(const std::string& paths) {
 TTextureImage TMaterialLibrary::ReadTexturePicture(const std::string& fileName) {
     std::string name = fileName;
     if (OnTextureNeeded) OnTextureNeeded(*this, name);
-    // Absolute names are taken as they are; relative ones are tried in each texture folder,
-    // then in the current folder.
-    if (!name.empty() && name.front() != '/') {
+    // Rooted names ("/...", "C:\...", "\\server\...") are taken as they are; others are tried in
+    // each texture folder, then in the current folder.
+    if (!IsRootedFileName(name)) {
         for (const std::string& folder : textureFolders_) {
             if (IsExistingFile(folder + name)) {
                 name = folder + name;

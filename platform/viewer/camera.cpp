@@ -8,11 +8,11 @@ namespace kzmv {
 
 namespace {
 
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
-constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
+constexpr float DegreesToRadians = std::numbers::pi_v<float> / 180.0f;
+constexpr float RadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 // Pitch limits of the orbit, short of the poles so the view never flips.
-constexpr float kLowestPitch = 0.025f;
-constexpr float kHighestPitch = 3.1165926f;
+constexpr float LowestPitch = 0.025f;
+constexpr float HighestPitch = 3.1165926f;
 
 TXyz Normalized(const TXyz& v) {
     const float length = Length(v);
@@ -61,8 +61,7 @@ TFrustum TCamera::Frustum(int width, int height) const {
 
 TFieldOfView TCamera::FieldOfView(int width, int height) const {
     const TFrustum f = Frustum(width, height);
-    return {2.0f * std::atan(f.Right / f.Near) * kRadiansToDegrees,
-            2.0f * std::atan(f.Top / f.Near) * kRadiansToDegrees};
+    return {2.0f * std::atan(f.Right / f.Near) * RadiansToDegrees, 2.0f * std::atan(f.Top / f.Near) * RadiansToDegrees};
 }
 
 TMat44 TCamera::ViewMatrix() const {
@@ -106,10 +105,10 @@ void TCamera::OrbitAroundTarget(float pitchDelta, float turnDelta) {
     const TXyz right = Length(cross) < 0.001f ? TXyz{1, 0, 0} : Normalized(cross);
     // Clamped so rounding can never give a NaN from a dot product just beyond +-1.
     const float currentPitch = std::acos(std::clamp(Dot(up, toCamera), -1.0f, 1.0f));
-    const float pitch = std::clamp(currentPitch + pitchDelta * kDegreesToRadians, kLowestPitch, kHighestPitch);
+    const float pitch = std::clamp(currentPitch + pitchDelta * DegreesToRadians, LowestPitch, HighestPitch);
 
     const TXyz pitched = RotatedAbout(up, right, pitch);
-    const TXyz turned = RotatedAbout(pitched, up, turnDelta * kDegreesToRadians);
+    const TXyz turned = RotatedAbout(pitched, up, turnDelta * DegreesToRadians);
     const TXyz moved = target + turned * distance;
 
     TVector4f local{moved.x, moved.y, moved.z, 1};

@@ -32,6 +32,7 @@ public:
     // Frames are drawn when Render asks for them, not when the scene changes.
     void RequestRepaint() override {}
     void ViewerGone() override { viewer_ = nullptr; }
+    void ViewerMoved() override;
 
 private:
     void MakeCurrent() const;

@@ -15,7 +15,7 @@ namespace kzmv {
 
 namespace {
 
-constexpr GLfloat kGlobalAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+constexpr GLfloat GlobalAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 
 void CollectShiningLights(const TSceneObject& object, std::vector<const TLightSource*>& lights) {
     for (int i = 0; i < object.Count(); ++i) {
@@ -37,12 +37,12 @@ TSceneViewer::TSceneViewer() = default;
 
 TSceneViewer::~TSceneViewer() {
     DetachScene();
-    if (view_ != nullptr) view_->ViewerGone();
+    if (view_ != nullptr) view_->ViewerMoved();
 }
 
 void TSceneViewer::AttachView(TViewerView& view) {
     if (&view == view_) return;
-    if (view_ != nullptr) view_->ViewerGone();
+    if (view_ != nullptr) view_->ViewerMoved();
     view_ = &view;
 }
 
@@ -144,7 +144,7 @@ void TSceneViewer::RenderFrame(int width, int height) {
         states.Enable(GL_LIGHTING);
         // Scaled objects (the figure at 0.05) would otherwise light with scaled normals.
         states.Enable(GL_NORMALIZE);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kGlobalAmbient);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, GlobalAmbient);
         SetupLights();
 
         TRenderContextInfo rci;

@@ -56,8 +56,9 @@ public:
     void RestartFrameCounter() { frameRate_.Restart(); }
 
     // The view that shows this viewer, or none. A viewer shows in one view at a time: a new
-    // view takes over from the previous one, which is told that the viewer is gone. Views
-    // detach themselves (DetachView) when they go first.
+    // view takes over from the previous one, which first releases the graphics handles of its
+    // context (textures are made again in the new one). Views detach themselves (DetachView)
+    // when they go first. Attach a new view before making its context current.
     TViewerView* View() const { return view_; }
     void AttachView(TViewerView& view);
     void DetachView(TViewerView& view);

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "bridge/bridge_server.h"
-#include "recording_link.h"
-#include "socket_client.h"
+#include "tests/bridge/recording_link.h"
+#include "tests/bridge/socket_client.h"
 
 namespace kzmv {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge_session.h"
-#include "recording_link.h"
+#include "tests/bridge/recording_link.h"
 
 namespace kzmv {
 

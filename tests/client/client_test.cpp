@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/kzmv507_client.h"
-#include "stand_in_window.h"
+#include "tests/client/stand_in_window.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "../motor_channel/motor_table_cases.h"
-#include "figure_form_fixture.h"
+#include "tests/figure/motor_channel/motor_table_cases.h"
+#include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "figure_form_fixture.h"
+#include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {
 namespace {

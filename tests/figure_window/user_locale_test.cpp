@@ -3,7 +3,7 @@
 // a comma.
 #include <cstdlib>
 
-#include "figure_form_fixture.h"
+#include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {
 namespace {

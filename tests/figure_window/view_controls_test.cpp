@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "figure_form_fixture.h"
+#include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {
 namespace {

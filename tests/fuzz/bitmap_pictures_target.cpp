@@ -1,11 +1,11 @@
 // Bitmap pictures, as textures and image controls read them: the layout check, then the
 // decoder the application registers (Qt's image readers).
 #include "platform/pictures/picture_files.h"
-#include "platform/pictures/qt/qt_picture_decoders.h"
+#include "platform/pictures/picture_codecs.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool registered = (kzmv::RegisterQtPictureDecoders(), true);
+    static const bool registered = (kzmv::RegisterPictureCodecs(), true);
     (void)registered;
     kzmv::fuzz::Expect([&] {
         const kzmv::TTextureImage image = kzmv::DecodeBitmapBytes(std::as_bytes(std::span(data, size)));

@@ -3,7 +3,7 @@
 // stored pose.
 #include <cstring>
 
-#include "figure_window/motor_channel/motor_channel.h"
+#include "figure/motor_channel/motor_channel.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

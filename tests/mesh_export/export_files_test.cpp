@@ -10,7 +10,7 @@
 #include "model_files/model_formats.h"
 #include "tests/mesh_export/export_test_support.h"
 #include "tests/mesh_export/mesh_readers.h"
-#include "tests/render/render_test_support.h"
+#include "tests/tools/kzmv507-render/render_test_support.h"
 
 namespace kzmv::export_test {
 namespace {

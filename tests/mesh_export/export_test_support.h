@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_window/windowless_figure.h"
+#include "figure/windowless_figure.h"
 #include "meshes/face_groups.h"
 #include "meshes/skeleton_mesh_object.h"
 #include "skeleton/skeleton.h"

@@ -8,7 +8,7 @@
 #include "meshes/native_mesh_file.h"
 #include "model_files/smd_vector_file.h"
 #include "platform/scene/materials.h"
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(ModelLoading, LaterRegistrationHidesAnEarlierOne) {
 
 TEST_F(ModelLoading, NameInCapitalsPicksTheReaderAndNamesTheAnimation) {
     TActor actor;
-    LoadText(actor, "BELMORI.SMD", ReadFileText(kFigureModel));
+    LoadText(actor, "BELMORI.SMD", ReadFileText(FigureModel));
     ASSERT_EQ(actor.Animations().Count(), 1);
     EXPECT_EQ(actor.Animations().Item(0).Name, "BELMORI");
     EXPECT_EQ(actor.Skeleton().StoredFrames.FrameAt(0)->Name, "BELMORI.SMD time 0");
@@ -141,12 +141,12 @@ TEST_F(ModelLoading, SaveToFileAndLoadFromFile) {
 
 TEST_F(ModelLoading, LoadingTwiceReusesMaterialsAndReadsNoFile) {
     TMaterialLibrary library;
-    library.SetTexturePaths(kTextureFolder);
+    library.SetTexturePaths(FigureTextureFolder);
     int filesAsked = 0;
     library.OnTextureNeeded = [&](TMaterialLibrary&, std::string&) { ++filesAsked; };
     TActor actor;
     actor.SetMaterialLibrary(&library);
-    const std::string model = ReadFileText(kFigureModel);
+    const std::string model = ReadFileText(FigureModel);
     LoadText(actor, "belmori.smd", model);
     EXPECT_EQ(filesAsked, 6);
     LoadText(actor, "belmori.smd", model);
@@ -160,8 +160,8 @@ TEST_F(ModelLoading, LoadingTwiceReusesMaterialsAndReadsNoFile) {
 
 TEST_F(ModelLoading, AppendingTwiceAddsTwoFramesAndTwoAnimations) {
     TActor actor;
-    LoadText(actor, "belmori.smd", ReadFileText(kFigureModel));
-    const std::string animation = ReadFileText(kFigureAnimation);
+    LoadText(actor, "belmori.smd", ReadFileText(FigureModel));
+    const std::string animation = ReadFileText(FigureAnimation);
     AppendText(actor, "walkhm.smd", animation);
     AppendText(actor, "walkhm.smd", animation);
     ASSERT_EQ(actor.Skeleton().StoredFrames.Count(), 3);
@@ -204,7 +204,7 @@ public:
         fs::create_directories(path_);
     }
     ~TextureFolder() { fs::remove_all(path_); }
-    void Copy(const std::string& texture) { fs::copy_file(fs::path(kTextureFolder) / texture, path_ / texture); }
+    void Copy(const std::string& texture) { fs::copy_file(fs::path(FigureTextureFolder) / texture, path_ / texture); }
     void Write(const std::string& file, const std::string& contents) { std::ofstream(path_ / file) << contents; }
     std::string Path() const { return path_.string(); }
 
@@ -212,12 +212,12 @@ private:
     fs::path path_;
 };
 
-const char* const kFigureTextures[] = {"bami101.bmp", "bami102.bmp", "bami103.bmp",
-                                       "bami104.bmp", "bami105.bmp", "bami106.bmp"};
+const char* const FigureTextures[] = {"bami101.bmp", "bami102.bmp", "bami103.bmp",
+                                      "bami104.bmp", "bami105.bmp", "bami106.bmp"};
 
 TEST_F(ModelLoading, MissingTextureEndsTheLoad) {
     TextureFolder folder("kzmv_textures_missing");
-    for (const char* texture : kFigureTextures)
+    for (const char* texture : FigureTextures)
         if (std::string(texture) != "bami106.bmp") folder.Copy(texture);
     TMaterialLibrary library;
     library.SetTexturePaths(folder.Path());
@@ -226,7 +226,7 @@ TEST_F(ModelLoading, MissingTextureEndsTheLoad) {
     int frameChanges = 0;
     actor.OnFrameChanged = [&](TActor&) { ++frameChanges; };
 
-    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "belmori.smd", ReadFileText(kFigureModel)); });
+    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "belmori.smd", ReadFileText(FigureModel)); });
     EXPECT_EQ(errorClass, "ETexture");
     EXPECT_EQ(message, "Could not open file: bami106.bmp");
     // Materials up to the failing one, which stays without a picture.
@@ -247,14 +247,14 @@ TEST_F(ModelLoading, MissingTextureEndsTheLoad) {
 
 TEST_F(ModelLoading, MissingTextureSkippedOnRequest) {
     TextureFolder folder("kzmv_textures_skipped");
-    for (const char* texture : kFigureTextures)
+    for (const char* texture : FigureTextures)
         if (std::string(texture) != "bami106.bmp") folder.Copy(texture);
     TMaterialLibrary library;
     library.SetTexturePaths(folder.Path());
     TActor actor;
     actor.SetMaterialLibrary(&library);
     actor.SkipMissingTextures = true;
-    LoadText(actor, "belmori.smd", ReadFileText(kFigureModel));
+    LoadText(actor, "belmori.smd", ReadFileText(FigureModel));
     ASSERT_EQ(library.Materials.Count(), 6);
     for (int m = 0; m < 6; ++m)
         EXPECT_EQ(library.Materials[m].Material.Texture.Image().Empty(), library.Materials[m].Name() == "bami106.bmp")
@@ -271,11 +271,45 @@ TEST_F(ModelLoading, TextureThatIsNotABitmapEndsTheLoadEvenWhenSkipping) {
     TActor actor;
     actor.SetMaterialLibrary(&library);
     actor.SkipMissingTextures = true;
-    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "belmori.smd", ReadFileText(kFigureModel)); });
+    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "belmori.smd", ReadFileText(FigureModel)); });
     EXPECT_EQ(errorClass, "EInvalidGraphic");
     EXPECT_EQ(message, "Bitmap image is not valid");
     EXPECT_EQ(library.Materials.Count(), 1);
     EXPECT_EQ(SkinnedMesh(actor).FaceGroupList.Count(), 1);
+}
+
+// The text is parsed whole before anything is built, and the building stops where the read
+// would have: a texture that cannot be opened ends it at its group, before a fault further down
+// the text; a fault before a group keeps its texture from being read at all.
+TEST_F(ModelLoading, TheFirstFaultInTextOrderEndsTheRead) {
+    TextureFolder folder("kzmv_textures_order");
+    folder.Copy("bami101.bmp");
+    const std::string head =
+        Lines({"version 1", "nodes", "0 \"a\" -1", "end", "skeleton", "time 0", "0 0 0 0 0 0 0", "end", "triangles"});
+    const std::string corners = Lines({"0 0 0 0 0 0 1 0 0", "0 1 0 0 0 0 1 0 0", "0 0 1 0 0 0 1 0 0"});
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* errorClass;
+        int materials;
+    };
+    const Case cases[] = {
+        {"a missing texture before a faulty corner",
+         head + "bami101.bmp\r\n" + corners + "missing.bmp\r\n" + corners + Lines({"none.bmp", "x", "", ""}),
+         "ETexture", 2},
+        {"a faulty corner before a missing texture",
+         head + "bami101.bmp\r\n" + Lines({"x", "", ""}) + "missing.bmp\r\n" + corners + "end\r\n", "EConvertError", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMaterialLibrary library;
+        library.SetTexturePaths(folder.Path());
+        TActor actor;
+        actor.SetMaterialLibrary(&library);
+        EXPECT_EQ(ErrorOf([&] { LoadText(actor, "order.smd", c.text); }).first, c.errorClass);
+        EXPECT_EQ(library.Materials.Count(), c.materials);
+        EXPECT_FALSE(library.Materials[0].Material.Texture.Image().Empty()) << "read before the fault";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {
@@ -20,9 +20,9 @@ struct Case {
     std::string message;
 };
 
-const std::string kHeader = Lines({"version 1", "nodes", "  0 \"root\" -1", "  1 \"arm\" 0", "end", "skeleton"});
-const std::string kFrame = Lines({"time 0", "  0 0 0 0 0 0 0", "  1 1 0 0 0 0 0"});
-const std::string kCorner = "  0 0 0 0 0 0 1 0 0\r\n";
+const std::string Header = Lines({"version 1", "nodes", "  0 \"root\" -1", "  1 \"arm\" 0", "end", "skeleton"});
+const std::string Frame = Lines({"time 0", "  0 0 0 0 0 0 0", "  1 1 0 0 0 0 0"});
+const std::string Corner = "  0 0 0 0 0 0 1 0 0\r\n";
 
 // A chain of `bones` bones and one frame with `boneLines` bone lines numbered from 0; the
 // empty triangle list makes it a model.
@@ -43,9 +43,9 @@ std::vector<Case> Cases() {
          "SMD version 1 required"},
         {"version 2", Owner::EmptyActor, Lines({"version 2", "nodes"}), "Exception", "SMD version 1 required"},
         {"nodes in capitals", Owner::EmptyActor, Lines({"version 1", "NODES"}), "Exception", "nodes not found"},
-        {"animation without a model", Owner::EmptyActor, kHeader + kFrame + "end\r\n", "Exception",
+        {"animation without a model", Owner::EmptyActor, Header + Frame + "end\r\n", "Exception",
          "SMD is an animation, load model SMD first."},
-        {"animation over a plain mesh object", Owner::ActorWithPlainMeshObject, kHeader + kFrame + "end\r\n",
+        {"animation over a plain mesh object", Owner::ActorWithPlainMeshObject, Header + Frame + "end\r\n",
          "EInvalidCast", "Invalid class typecast"},
         {"no skeleton line after the nodes", Owner::EmptyActor,
          Lines({"version 1", "nodes", "0 \"a\" -1", "end", "", "skeleton", "triangles"}), "Exception",
@@ -63,66 +63,66 @@ std::vector<Case> Cases() {
         {"parent number not an integer", Owner::EmptyActor,
          Lines({"version 1", "nodes", "0 \"a\" 1.5", "end", "triangles"}), "EConvertError",
          "'1.5' is not a valid integer value"},
-        {"time without the blank", Owner::EmptyActor, kHeader + Lines({"time", "end", "triangles", "end"}), "Exception",
+        {"time without the blank", Owner::EmptyActor, Header + Lines({"time", "end", "triangles", "end"}), "Exception",
          "time not found, got: time"},
-        {"time in capitals", Owner::EmptyActor, kHeader + Lines({"Time 0", "end", "triangles", "end"}), "Exception",
+        {"time in capitals", Owner::EmptyActor, Header + Lines({"Time 0", "end", "triangles", "end"}), "Exception",
          "time not found, got: Time 0"},
-        {"indented time line", Owner::EmptyActor, kHeader + Lines({" time 0", "end", "triangles", "end"}), "Exception",
+        {"indented time line", Owner::EmptyActor, Header + Lines({" time 0", "end", "triangles", "end"}), "Exception",
          "time not found, got:  time 0"},
         {"bone line beginning with a minus", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"-1 0 0 0 0 0 0", "end", "triangles", "end"}), "Exception",
+         Header + Frame + Lines({"-1 0 0 0 0 0 0", "end", "triangles", "end"}), "Exception",
          "time not found, got: -1 0 0 0 0 0 0"},
         {"bone line beginning with a tab", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"\t1 0 0 0 0 0 0", "end", "triangles", "end"}), "Exception",
+         Header + Frame + Lines({"\t1 0 0 0 0 0 0", "end", "triangles", "end"}), "Exception",
          "time not found, got: \t1 0 0 0 0 0 0"},
         {"empty line in the skeleton section", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"", "end", "triangles", "end"}), "Exception", "time not found, got: "},
-        {"text ends inside a frame block", Owner::ActorWithModel, kHeader + kFrame, "EStringListError",
+         Header + Frame + Lines({"", "end", "triangles", "end"}), "Exception", "time not found, got: "},
+        {"text ends inside a frame block", Owner::ActorWithModel, Header + Frame, "EStringListError",
          "List index out of bounds (9)"},
         {"bone line with three fields", Owner::EmptyActor,
-         kHeader + Lines({"time 0", "  0 1 2", "end", "triangles", "end"}), "EStringListError",
+         Header + Lines({"time 0", "  0 1 2", "end", "triangles", "end"}), "EStringListError",
          "List index out of bounds (3)"},
         {"bone line with six fields", Owner::EmptyActor,
-         kHeader + Lines({"time 0", "  0 1 2 3 4 5", "end", "triangles", "end"}), "EStringListError",
+         Header + Lines({"time 0", "  0 1 2 3 4 5", "end", "triangles", "end"}), "EStringListError",
          "List index out of bounds (6)"},
         {"bone number not an integer", Owner::EmptyActor,
-         kHeader + Lines({"time 0", "  0x1 0 0 0 0 0 0", "end", "triangles", "end"}), "EConvertError",
+         Header + Lines({"time 0", "  0x1 0 0 0 0 0 0", "end", "triangles", "end"}), "EConvertError",
          "'0x1' is not a valid integer value"},
         {"29 bone lines for 27 bones", Owner::EmptyActor, ChainModel(27, 29), "EAssertionFailed",
          "Invalid number of bones in frame 1"},
         {"bone number far beyond the bones", Owner::EmptyActor,
-         kHeader + Lines({"time 0", "2000000000 0 0 0 0 0 0", "end", "triangles", "end"}), "EAssertionFailed",
+         Header + Lines({"time 0", "2000000000 0 0 0 0 0 0", "end", "triangles", "end"}), "EAssertionFailed",
          "Invalid number of bones in frame 1"},
         {"second frame too long", Owner::EmptyActor,
-         kHeader + kFrame +
+         Header + Frame +
              Lines({"time 1", "0 0 0 0 0 0 0", "1 0 0 0 0 0 0", "1 0 0 0 0 0 0", "1 0 0 0 0 0 0", "end", "triangles",
                     "end"}),
          "EAssertionFailed", "Invalid number of bones in frame 2"},
         {"animation frame too long counts the stored frames", Owner::ActorWithModel,
-         kHeader + Lines({"time 0", "0 0 0 0 0 0 0", "1 0 0 0 0 0 0", "2 0 0 0 0 0 0", "3 0 0 0 0 0 0", "end"}),
+         Header + Lines({"time 0", "0 0 0 0 0 0 0", "1 0 0 0 0 0 0", "2 0 0 0 0 0 0", "3 0 0 0 0 0 0", "end"}),
          "EAssertionFailed", "Invalid number of bones in frame 2"},
-        {"text ends after the material line", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp"}), "EStringListError", "List index out of bounds (12)"},
+        {"text ends after the material line", Owner::EmptyActor, Header + Frame + Lines({"end", "triangles", "a.bmp"}),
+         "EStringListError", "List index out of bounds (12)"},
         {"text ends after two corners", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp"}) + kCorner + kCorner, "EStringListError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp"}) + Corner + Corner, "EStringListError",
          "List index out of bounds (14)"},
         {"text ends without the triangle list's end", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp"}) + kCorner + kCorner + kCorner, "EStringListError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp"}) + Corner + Corner + Corner, "EStringListError",
          "List index out of bounds (15)"},
         {"corner with eight fields", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0", "end"}), "EStringListError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0", "end"}), "EStringListError",
          "List index out of bounds (8)"},
         {"corner bone not an integer", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp", "b 0 0 0 0 0 1 0 0", "end"}), "EConvertError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp", "b 0 0 0 0 0 1 0 0", "end"}), "EConvertError",
          "'b' is not a valid integer value"},
         {"linked corner with fewer links than it counts", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0 0 2 0 1.0", "end"}),
-         "EStringListError", "List index out of bounds (12)"},
+         Header + Frame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0 0 2 0 1.0", "end"}), "EStringListError",
+         "List index out of bounds (12)"},
         {"linked corner count not an integer", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0 0 one 0 1.0", "end"}), "EConvertError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp", "0 0 0 0 0 0 1 0 0 one 0 1.0", "end"}), "EConvertError",
          "'one' is not a valid integer value"},
         {"an end among the corner lines", Owner::EmptyActor,
-         kHeader + kFrame + Lines({"end", "triangles", "a.bmp", "end"}), "EConvertError",
+         Header + Frame + Lines({"end", "triangles", "a.bmp", "end"}), "EConvertError",
          "'end' is not a valid integer value"},
     };
 }
@@ -154,7 +154,7 @@ TEST(SmdReadErrors, TwentyEightBoneLinesForTwentySevenBonesAreAccepted) {
 TEST(SmdReadErrors, WhatWasReadBeforeTheFailureStays) {
     RegisterModelFileFormats();
     TActor actor;
-    const std::string text = kHeader + kFrame + Lines({"end", "triangles", "a.bmp"}) + kCorner + kCorner +
+    const std::string text = Header + Frame + Lines({"end", "triangles", "a.bmp"}) + Corner + Corner +
                              "  1 0 0 0 0 0 1 0\r\n";  // the third corner lacks its v
     EXPECT_THROW(LoadText(actor, "cut.smd", text), EStringListError);
     EXPECT_EQ(actor.Skeleton().RootBoneList.CountBones(), 3);

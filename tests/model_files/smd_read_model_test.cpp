@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/scene/materials.h"
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {
@@ -28,13 +28,13 @@ std::vector<int> TopLevelNodeIds(TBaseMesh& mesh) {
 
 TEST_F(SmdReadModel, FigureModelThenAnimationIntoOneActor) {
     TMaterialLibrary library;
-    library.SetTexturePaths(kTextureFolder);
+    library.SetTexturePaths(FigureTextureFolder);
     TActor actor;
     actor.SetMaterialLibrary(&library);
     int frameChanges = 0;
     actor.OnFrameChanged = [&](TActor&) { ++frameChanges; };
 
-    LoadText(actor, "belmori.smd", ReadFileText(kFigureModel));
+    LoadText(actor, "belmori.smd", ReadFileText(FigureModel));
 
     TSkeleton& skeleton = actor.Skeleton();
     EXPECT_EQ(skeleton.RootBoneList.CountBones(), 28);  // 27 bones and the list itself
@@ -93,7 +93,7 @@ TEST_F(SmdReadModel, FigureModelThenAnimationIntoOneActor) {
     // A mark in the active frame shows that the append leaves it alone.
     TSkeletonFrame* active = &skeleton.ActiveFrame();
     active->RotationList[19] = TXyz{0.5f, 0, 0};
-    AppendText(actor, "walkhm.smd", ReadFileText(kFigureAnimation));
+    AppendText(actor, "walkhm.smd", ReadFileText(FigureAnimation));
 
     EXPECT_EQ(skeleton.RootBoneList.CountBones(), 28);
     EXPECT_EQ(actor.MeshObjects().Count(), 1);
@@ -123,7 +123,7 @@ TEST_F(SmdReadModel, FigureModelThenAnimationIntoOneActor) {
 
 TEST_F(SmdReadModel, FigureAnimationAloneFails) {
     TActor actor;
-    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "walkhm.smd", ReadFileText(kFigureAnimation)); });
+    const auto [errorClass, message] = ErrorOf([&] { LoadText(actor, "walkhm.smd", ReadFileText(FigureAnimation)); });
     EXPECT_EQ(errorClass, "Exception");
     EXPECT_EQ(message, "SMD is an animation, load model SMD first.");
     EXPECT_EQ(actor.Skeleton().RootBoneList.Count(), 0);
@@ -241,7 +241,7 @@ TEST_F(SmdReadModel, EqualCornersShareVerticesButNegativeZeroDoesNotMatchZero) {
 
 TEST_F(SmdReadModel, EveryChangeOfMaterialStartsAGroup) {
     TMaterialLibrary library;
-    library.SetTexturePaths(kTextureFolder);
+    library.SetTexturePaths(FigureTextureFolder);
     TActor actor;
     actor.SetMaterialLibrary(&library);
     const std::string corners = Lines({"0 0 0 0 0 0 1 0 0", "0 1 0 0 0 0 1 1 0", "0 0 1 0 0 0 1 0 1"});

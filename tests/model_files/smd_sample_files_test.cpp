@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using namespace smd_test;
 namespace fs = std::filesystem;
 
-const fs::path kSampleFolder = KZMV_SOURCE_DIR "/../shared/testdata/smd";
+const fs::path SampleFolder = KZMV_SOURCE_DIR "/../shared/testdata/smd";
 
 // What a text is read into: a fresh actor, or an actor that already holds a model (so an
 // animation text is appended to it).
@@ -41,7 +41,7 @@ struct Case {
     Loaded loaded;
 };
 
-constexpr const char* kAnimationFirst = "SMD is an animation, load model SMD first.";
+constexpr const char* AnimationFirst = "SMD is an animation, load model SMD first.";
 
 // Comment lines before "version 1" (files 11, 17, 18, 20) break the first rule. The
 // animation texts alone have no mesh object to go with; appended to the 27-bone figure
@@ -51,15 +51,15 @@ constexpr const char* kAnimationFirst = "SMD is an animation, load model SMD fir
 // has no field 3). In 13 the tab-separated corners have 12 fields, so they are linked corners
 // (the third names bone 1, which the text does not have). In 12 the corners have 10 fields:
 // one-bone corners. In 15 the node numbers 0, 1, 3 leave a gap: four entries.
-const std::vector<Case> kCases = {
+const std::vector<Case> Cases = {
     {"01_gs_headcrab_reference.smd", Base::None, "none", "", {29, 1, 30, 5, 478, 330, 209, 1}},
     {"02_gs_w_grenade_hd_reference.smd", Base::None, "none", "", {1, 1, 2, 1, 400, 302, 192, 1}},
-    {"03_gs_islave_crouch_anim.smd", Base::None, "Exception", kAnimationFirst, {}},
+    {"03_gs_islave_crouch_anim.smd", Base::None, "Exception", AnimationFirst, {}},
     {"03_gs_islave_crouch_anim.smd", Base::Figure, "EAssertionFailed", "Invalid number of bones in frame 2", {}},
-    {"04_gs_w_crossbow_onside_anim_tiny.smd", Base::None, "Exception", kAnimationFirst, {}},
+    {"04_gs_w_crossbow_onside_anim_tiny.smd", Base::None, "Exception", AnimationFirst, {}},
     {"04_gs_w_crossbow_onside_anim_tiny.smd", Base::Figure, "none", "", {27, 2, 28, 7, 2034, 2163, 1076, 1}},
     {"05_gs_terror_reference_crlf.smd", Base::None, "none", "", {47, 1, 48, 2, 1526, 845, 716, 1}},
-    {"06_anim_bip01_walk_crlf.smd", Base::None, "Exception", kAnimationFirst, {}},
+    {"06_anim_bip01_walk_crlf.smd", Base::None, "Exception", AnimationFirst, {}},
     {"06_anim_bip01_walk_crlf.smd", Base::Terror, "none", "", {47, 34, 48, 2, 1526, 845, 716, 1}},
     {"07_odd_bones_only_open_triangles_crlf.smd", Base::None, "EStringListError", "List index out of bounds (77)", {}},
     {"08_big_gs_carol_utf8_names.smd", Base::None, "none", "", {146, 1, 147, 32, 13961, 10153, 5107, 1}},
@@ -70,7 +70,7 @@ const std::vector<Case> kCases = {
     {"13_odd_handwritten_empty_tabs.smd", Base::None, "none", "", {1, 1, 2, 1, 1, 2, 3, 1}},
     {"14_src_creep_dmx_material_paths.smd", Base::None, "none", "", {35, 1, 36, 1, 1773, 892, 1158, 3}},
     {"15_big_src_bate_node_id_gap.smd", Base::None, "none", "", {3, 1, 4, 1, 4992, 2498, 1, 1}},
-    {"16_anim_blender_jumpuphighend_crlf.smd", Base::None, "Exception", kAnimationFirst, {}},
+    {"16_anim_blender_jumpuphighend_crlf.smd", Base::None, "Exception", AnimationFirst, {}},
     {"16_anim_blender_jumpuphighend_crlf.smd",
      Base::Figure,
      "EAssertionFailed",
@@ -89,17 +89,17 @@ int TriangleTotal(TMeshObject& mesh) {
 }
 
 TEST(SmdSampleFiles, EachLoadsOrStopsWithTheRulesError) {
-    if (!fs::is_directory(kSampleFolder)) GTEST_SKIP() << "sample SMD folder " << kSampleFolder << " is absent";
+    if (!fs::is_directory(SampleFolder)) GTEST_SKIP() << "sample SMD folder " << SampleFolder << " is absent";
     RegisterModelFileFormats();
-    for (const Case& c : kCases) {
+    for (const Case& c : Cases) {
         SCOPED_TRACE(std::string(c.file) + (c.base == Base::None ? "" : " appended"));
-        const fs::path path = kSampleFolder / c.file;
+        const fs::path path = SampleFolder / c.file;
         ASSERT_TRUE(fs::is_regular_file(path));
         // No material library: the texture files these texts name are not ours to read.
         TActor actor;
-        if (c.base == Base::Figure) LoadText(actor, "belmori.smd", ReadFileText(kFigureModel));
+        if (c.base == Base::Figure) LoadText(actor, "belmori.smd", ReadFileText(FigureModel));
         if (c.base == Base::Terror)
-            LoadText(actor, "05.smd", ReadFileText((kSampleFolder / "05_gs_terror_reference_crlf.smd").string()));
+            LoadText(actor, "05.smd", ReadFileText((SampleFolder / "05_gs_terror_reference_crlf.smd").string()));
         const int animationsBefore = actor.Animations().Count();
         const std::string text = ReadFileText(path.string());
         const auto [errorClass, message] = ErrorOf([&] {

@@ -75,9 +75,9 @@ inline std::string ReadFileText(const std::string& path) {
     return file.ReadToEnd();
 }
 
-inline const std::string kFigureModel = KZMV_SOURCE_DIR "/resources/belmori.smd";
-inline const std::string kFigureAnimation = KZMV_SOURCE_DIR "/resources/walkhm.smd";
-inline const std::string kTextureFolder = KZMV_SOURCE_DIR "/data";
+inline const std::string FigureModel = KZMV_SOURCE_DIR "/resources/belmori.smd";
+inline const std::string FigureAnimation = KZMV_SOURCE_DIR "/resources/walkhm.smd";
+inline const std::string FigureTextureFolder = KZMV_SOURCE_DIR "/data";
 
 // A chain of `bones` bones (each under the one before) and one frame made of `boneLines`;
 // the triangle lines follow "triangles".

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "smd_test_support.h"
+#include "tests/model_files/smd_test_support.h"
 
 namespace kzmv {
 namespace {
@@ -74,8 +74,8 @@ void ExpectNear4(const TXyz& a, const TXyz& b) {
 
 TEST_F(SmdWrite, FigureWrittenAndReadBack) {
     TActor original;
-    LoadText(original, "belmori.smd", ReadFileText(kFigureModel));
-    AppendText(original, "walkhm.smd", ReadFileText(kFigureAnimation));
+    LoadText(original, "belmori.smd", ReadFileText(FigureModel));
+    AppendText(original, "walkhm.smd", ReadFileText(FigureAnimation));
     TActor copy;
     LoadText(copy, "copy.smd", Saved(original));
 

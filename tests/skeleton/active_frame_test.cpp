@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "skeleton/skeleton.h"
-#include "skeleton_fixtures.h"
+#include "tests/skeleton/skeleton_fixtures.h"
 
 namespace kzmv {
 namespace {

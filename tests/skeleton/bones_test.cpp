@@ -1,6 +1,6 @@
 // The bone tree: adding, searching, counting, pose matrices and the bone lookup table.
 #include "skeleton/skeleton.h"
-#include "skeleton_fixtures.h"
+#include "tests/skeleton/skeleton_fixtures.h"
 
 namespace kzmv {
 namespace {

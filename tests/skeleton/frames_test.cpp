@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "skeleton/skeleton_frames.h"
-#include "skeleton_fixtures.h"
+#include "tests/skeleton/skeleton_fixtures.h"
 
 namespace kzmv {
 namespace {

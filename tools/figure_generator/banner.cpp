@@ -57,18 +57,18 @@ double letter(QPainterPath& path, char c, double x) {
 }
 
 void drawName(QPainter& p, const QRectF& box) {
-    constexpr const char* kName = "Pomotiko";
-    constexpr double kGap = 0.42, kStroke = 0.24;
+    constexpr const char* Name = "Pomotiko";
+    constexpr double Gap = 0.42, Stroke = 0.24;
     QPainterPath path;
     double x = 0;
-    for (const char* c = kName; *c; ++c) x += letter(path, *c, x) + kGap;
-    const double width = x - kGap + kStroke, height = 1.4 + kStroke;
+    for (const char* c = Name; *c; ++c) x += letter(path, *c, x) + Gap;
+    const double width = x - Gap + Stroke, height = 1.4 + Stroke;
     const double scale = std::min(box.width() / width, box.height() / height);
     p.save();
-    p.translate(box.center().x() - scale * (width - kStroke) / 2,
-                box.center().y() + scale * (height - kStroke) / 2 - scale * 0.2);
+    p.translate(box.center().x() - scale * (width - Stroke) / 2,
+                box.center().y() + scale * (height - Stroke) / 2 - scale * 0.2);
     p.scale(scale, scale);
-    p.setPen(QPen(QColor(255, 221, 0), kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(255, 221, 0), Stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     p.restore();

@@ -24,9 +24,9 @@ void addLoft(RunBuilder& run, int bone, const Axis& axis, std::span<const Sectio
 }
 
 // Texture regions of the body texture.
-constexpr UvRect kShellUv{0.0, 0.5, 1.0, 1.0};   // white panels
-constexpr UvRect kJointUv{0.0, 0.25, 1.0, 0.5};  // grey joints and waist
-constexpr UvRect kBootUv{0.0, 0.0, 1.0, 0.25};   // orange boots
+constexpr UvRect ShellUv{0.0, 0.5, 1.0, 1.0};   // white panels
+constexpr UvRect JointUv{0.0, 0.25, 1.0, 0.5};  // grey joints and waist
+constexpr UvRect BootUv{0.0, 0.0, 1.0, 0.25};   // orange boots
 
 // The right side's parts take the next repeat of the texture along u (the
 // textures do not change along u), so left and right keep texture points of
@@ -42,43 +42,43 @@ void buildBody(RunBuilder& run) {
     const Vec3 centre{0, 0, 0};
     // Chest, a rounded box on the upper body.
     const std::array<Section, 5> chest{{{-12, 0, 0}, {-6, 56, 40}, {60, 72, 48}, {100, 68, 46}, {112, 0, 0}}};
-    addLoft(run, bone::kUpperBody, axisAlong('z', 1, centre), chest, 12, 3.0, {0, 0, 50}, kShellUv, 0b1010u);
+    addLoft(run, bone::UpperBody, axisAlong('z', 1, centre), chest, 12, 3.0, {0, 0, 50}, ShellUv, 0b1010u);
     // Waist: an open tube whose ends sit inside chest and hips.
     const std::array<Section, 2> waist{{{-45, 44, 32}, {-2, 44, 32}}};
     Grid waistGrid = loft(axisAlong('z', 1, centre), waist, 12, 2.0);
-    waistGrid.spreadUv(kJointUv);
-    run.addGrid(bone::kLowerBody, waistGrid, {0, 0, -25}, {.facetQuads = true});
+    waistGrid.spreadUv(JointUv);
+    run.addGrid(bone::LowerBody, waistGrid, {0, 0, -25}, {.facetQuads = true});
     // Hips.
     const std::array<Section, 4> hips{{{-112, 0, 0}, {-102, 60, 42}, {-42, 64, 44}, {-30, 0, 0}}};
-    addLoft(run, bone::kLowerBody, axisAlong('z', 1, centre), hips, 12, 3.0, {0, 0, -70}, kShellUv, 0b110u);
+    addLoft(run, bone::LowerBody, axisAlong('z', 1, centre), hips, 12, 3.0, {0, 0, -70}, ShellUv, 0b110u);
 
     for (int side : {1, -1}) {
         const bool left = side > 0;
         const Axis arm = axisAlong('x', side, {0, 0, 80});
         const std::array<Section, 4> upperArm{{{70, 0, 0}, {78, 22, 22}, {136, 20, 20}, {146, 0, 0}}};
-        addLoft(run, left ? bone::kLeftUpperArm : bone::kRightUpperArm, arm, upperArm, 8, 2.0, {110.0 * side, 0, 80},
-                sided(kJointUv, side), 0b110u);
+        addLoft(run, left ? bone::LeftUpperArm : bone::RightUpperArm, arm, upperArm, 8, 2.0, {110.0 * side, 0, 80},
+                sided(JointUv, side), 0b110u);
         const std::array<Section, 4> forearm{{{134, 0, 0}, {140, 22, 22}, {182, 28, 28}, {190, 0, 0}}};
-        addLoft(run, left ? bone::kLeftForearm : bone::kRightForearm, arm, forearm, 8, 2.0, {165.0 * side, 0, 80},
-                sided(kShellUv, side), 0b110u);
+        addLoft(run, left ? bone::LeftForearm : bone::RightForearm, arm, forearm, 8, 2.0, {165.0 * side, 0, 80},
+                sided(ShellUv, side), 0b110u);
 
         const Axis leg = axisAlong('z', -1, {50.0 * side, 0, 0});
         const std::array<Section, 4> thigh{{{62, 0, 0}, {70, 28, 28}, {132, 26, 26}, {140, 0, 0}}};
-        addLoft(run, left ? bone::kLeftThigh : bone::kRightThigh, leg, thigh, 8, 2.0, {50.0 * side, 0, -100},
-                sided(kJointUv, side), 0b110u);
+        addLoft(run, left ? bone::LeftThigh : bone::RightThigh, leg, thigh, 8, 2.0, {50.0 * side, 0, -100},
+                sided(JointUv, side), 0b110u);
         const std::array<Section, 5> shin{{{126, 0, 0}, {132, 26, 26}, {178, 29, 29}, {208, 34, 34}, {216, 0, 0}}};
-        const int shinBone = left ? bone::kLeftShin : bone::kRightShin;
-        addLoft(run, shinBone, leg, shin, 8, 2.0, {50.0 * side, 0, -170}, kBootUv, 0b1110u);
+        const int shinBone = left ? bone::LeftShin : bone::RightShin;
+        addLoft(run, shinBone, leg, shin, 8, 2.0, {50.0 * side, 0, -170}, BootUv, 0b1110u);
 
         // Foot: a rounded slab from heel (+y) to toe (-y), sole at z = -233.
         const Axis foot = axisAlong('y', -1, {50.0 * side, 0, -221});
         const std::array<Section, 5> sole{{{-38, 0, 0}, {-30, 11, 28}, {20, 12, 33}, {66, 11, 30}, {80, 0, 0}}};
-        addLoft(run, shinBone, foot, sole, 8, 3.0, {50.0 * side, -20, -221}, kBootUv, 0b1110u);
+        addLoft(run, shinBone, foot, sole, 8, 3.0, {50.0 * side, -20, -221}, BootUv, 0b1110u);
     }
 }
 
 void buildHand(RunBuilder& run, int side) {
-    const int forearm = side > 0 ? bone::kLeftForearm : bone::kRightForearm;
+    const int forearm = side > 0 ? bone::LeftForearm : bone::RightForearm;
     const UvRect glove = sided({0.0, 0.0, 1.0, 1.0}, side);
     // Mitten, open at the wrist inside the forearm's end, flat along z.
     const std::array<Section, 5> mitten{{{184, 18, 14}, {198, 32, 21}, {226, 33, 21}, {244, 22, 15}, {252, 0, 0}}};

@@ -10,10 +10,10 @@ namespace figure {
 
 namespace {
 
-const QColor kGlow(110, 236, 255);
-const QColor kHighlight(235, 252, 255);
-const QColor kBlush(255, 120, 170);
-constexpr double kLeftEye = 21, kRightEye = 106, kEyeRow = 50;
+const QColor Glow(110, 236, 255);
+const QColor Highlight(235, 252, 255);
+const QColor Blush(255, 120, 170);
+constexpr double LeftEye = 21, RightEye = 106, EyeRow = 50;
 
 // Background that depends on the row only: a gradient with faint scan lines.
 void screenBackground(QImage& image) {
@@ -24,20 +24,20 @@ void screenBackground(QImage& image) {
     }
 }
 
-QPen glowPen(double width) { return QPen(kGlow, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen glowPen(double width) { return QPen(Glow, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 void roundEye(QPainter& p, double cx) {
     p.setPen(Qt::NoPen);
-    p.setBrush(kGlow);
-    p.drawEllipse(QPointF(cx, kEyeRow), 11, 14);
-    p.setBrush(kHighlight);
-    p.drawEllipse(QPointF(cx - 4, kEyeRow - 6), 4, 4);
+    p.setBrush(Glow);
+    p.drawEllipse(QPointF(cx, EyeRow), 11, 14);
+    p.setBrush(Highlight);
+    p.drawEllipse(QPointF(cx - 4, EyeRow - 6), 4, 4);
 }
 
 void happyEye(QPainter& p, double cx) {
     QPainterPath arc;
-    arc.moveTo(cx - 12, kEyeRow + 4);
-    arc.quadTo(cx, kEyeRow - 18, cx + 12, kEyeRow + 4);
+    arc.moveTo(cx - 12, EyeRow + 4);
+    arc.quadTo(cx, EyeRow - 18, cx + 12, EyeRow + 4);
     p.setPen(glowPen(6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(arc);
@@ -45,8 +45,8 @@ void happyEye(QPainter& p, double cx) {
 
 void sleepyEye(QPainter& p, double cx) {
     QPainterPath lid;
-    lid.moveTo(cx - 12, kEyeRow);
-    lid.quadTo(cx, kEyeRow + 10, cx + 12, kEyeRow);
+    lid.moveTo(cx - 12, EyeRow);
+    lid.quadTo(cx, EyeRow + 10, cx + 12, EyeRow);
     p.setPen(glowPen(5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(lid);
@@ -55,30 +55,30 @@ void sleepyEye(QPainter& p, double cx) {
 void surprisedEye(QPainter& p, double cx) {
     p.setPen(glowPen(4));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(cx, kEyeRow), 13, 15);
+    p.drawEllipse(QPointF(cx, EyeRow), 13, 15);
     p.setPen(Qt::NoPen);
-    p.setBrush(kHighlight);
-    p.drawEllipse(QPointF(cx, kEyeRow), 4, 4);
+    p.setBrush(Highlight);
+    p.drawEllipse(QPointF(cx, EyeRow), 4, 4);
 }
 
 void blush(QPainter& p) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(kBlush.red(), kBlush.green(), kBlush.blue(), 150));
-    p.drawEllipse(QPointF(kLeftEye + 2, 82), 9, 5);
-    p.drawEllipse(QPointF(kRightEye - 2, 82), 9, 5);
+    p.setBrush(QColor(Blush.red(), Blush.green(), Blush.blue(), 150));
+    p.drawEllipse(QPointF(LeftEye + 2, 82), 9, 5);
+    p.drawEllipse(QPointF(RightEye - 2, 82), 9, 5);
 }
 
 void eyes(QPainter& p, int expression) {
     switch (expression) {
-        case 1: roundEye(p, kLeftEye), roundEye(p, kRightEye); break;
+        case 1: roundEye(p, LeftEye), roundEye(p, RightEye); break;
         case 2:
-            happyEye(p, kLeftEye), happyEye(p, kRightEye);
+            happyEye(p, LeftEye), happyEye(p, RightEye);
             blush(p);
             break;
-        case 3: sleepyEye(p, kLeftEye), sleepyEye(p, kRightEye); break;
-        case 4: surprisedEye(p, kLeftEye), surprisedEye(p, kRightEye); break;
+        case 3: sleepyEye(p, LeftEye), sleepyEye(p, RightEye); break;
+        case 4: surprisedEye(p, LeftEye), surprisedEye(p, RightEye); break;
         default:
-            roundEye(p, kLeftEye), happyEye(p, kRightEye);
+            roundEye(p, LeftEye), happyEye(p, RightEye);
             blush(p);
             break;  // a wink
     }
@@ -110,9 +110,9 @@ void mouth(QPainter& p, int shape) {
             path.quadTo(cx + 17, row + 16, cx, row + 16);
             path.quadTo(cx - 17, row + 16, cx - 18, row - 6);
             p.setPen(Qt::NoPen);
-            p.setBrush(kGlow);
+            p.setBrush(Glow);
             p.drawPath(path);
-            p.setBrush(kBlush);
+            p.setBrush(Blush);
             p.drawEllipse(QPointF(cx, row + 10), 8, 5);
             return;
         default:  // cat mouth "w"

@@ -7,7 +7,7 @@ namespace figure {
 
 std::vector<Run> buildFigure() {
     std::vector<RunBuilder> builders;
-    for (const RunPlan& plan : kRunPlan) builders.emplace_back(plan.material);
+    for (const RunPlan& plan : RunPlans) builders.emplace_back(plan.material);
     buildHand(builders[0], 1);
     buildBody(builders[1]);
     buildHand(builders[2], -1);
@@ -18,9 +18,9 @@ std::vector<Run> buildFigure() {
 
     std::vector<Run> runs;
     for (std::size_t i = 0; i < builders.size(); ++i) {
-        if (builders[i].triangleCount() != static_cast<std::size_t>(kRunPlan[i].triangles))
-            throw std::logic_error("buildFigure(): run " + std::to_string(i) + " (" + kRunPlan[i].material +
-                                   ") expected " + std::to_string(kRunPlan[i].triangles) + " triangles but got " +
+        if (builders[i].triangleCount() != static_cast<std::size_t>(RunPlans[i].triangles))
+            throw std::logic_error("buildFigure(): run " + std::to_string(i) + " (" + RunPlans[i].material +
+                                   ") expected " + std::to_string(RunPlans[i].triangles) + " triangles but got " +
                                    std::to_string(builders[i].triangleCount()));
         runs.push_back(builders[i].finish());
     }

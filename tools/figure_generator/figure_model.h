@@ -17,7 +17,7 @@ struct RunPlan {
 };
 
 // The seven runs in the order they are written, with their triangle counts.
-inline constexpr std::array<RunPlan, 7> kRunPlan{{
+inline constexpr std::array<RunPlan, 7> RunPlans{{
     {"bami102.bmp", 109},  // left hand
     {"bami101.bmp", 528},  // trunk, arms, legs, feet
     {"bami102.bmp", 109},  // right hand
@@ -29,8 +29,8 @@ inline constexpr std::array<RunPlan, 7> kRunPlan{{
 
 // Bones that carry geometry.
 namespace bone {
-inline constexpr int kLowerBody = 2, kLeftThigh = 5, kLeftShin = 6, kRightThigh = 10, kRightShin = 11, kUpperBody = 14,
-                     kLeftUpperArm = 16, kLeftForearm = 17, kRightUpperArm = 20, kRightForearm = 21, kHead = 25;
+inline constexpr int LowerBody = 2, LeftThigh = 5, LeftShin = 6, RightThigh = 10, RightShin = 11, UpperBody = 14,
+                     LeftUpperArm = 16, LeftForearm = 17, RightUpperArm = 20, RightForearm = 21, Head = 25;
 }
 
 // Axes for lofts along +x, -x, +y, -y, +z and -z through `origin`.
@@ -43,7 +43,7 @@ void buildHeadShell(RunBuilder& run);
 void buildFaceScreen(RunBuilder& run);
 void buildFaceFrameAndEars(RunBuilder& run);
 
-// All seven runs, each checked against kRunPlan. The hard edges of the parts
+// All seven runs, each checked against RunPlans. The hard edges of the parts
 // and the texture rectangles they use are chosen so that a reader sharing
 // bit-equal corners builds 2,163 vertices and 1,076 texture points.
 std::vector<Run> buildFigure();

@@ -54,9 +54,9 @@ void printSummary(const std::vector<figure::Run>& runs, const std::string& model
                 texturePoints.size(), model.size(), figure::skeletonText().size());
 }
 
-constexpr int kWritten = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUse = 2;
+constexpr int Written = 0;
+constexpr int Failed = 1;
+constexpr int BadUse = 2;
 
 struct Arguments {
     std::filesystem::path root;
@@ -79,16 +79,16 @@ std::variant<Arguments, int> parseArguments(const QCoreApplication& app) {
     parser.addPositionalArgument("OUTPUT_ROOT", "The folder to write resources/ and data/ under.");
     if (!parser.parse(app.arguments())) {
         std::cerr << "figure_generator: " << parser.errorText().toStdString() << " (see --help)\n";
-        return kBadUse;
+        return BadUse;
     }
     if (parser.isSet(helpOption) || parser.isSet("help-all")) {
         std::cout << parser.helpText().toStdString();
-        return kWritten;
+        return Written;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
         std::cerr << "figure_generator: expected one OUTPUT_ROOT (see --help)\n";
-        return kBadUse;
+        return BadUse;
     }
     return Arguments{std::filesystem::path(positional[0].toStdString()), parser.value(previewOption),
                      parser.value(facesOption)};
@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
     if (const int* code = std::get_if<int>(&parsed)) return *code;
     try {
         generate(std::get<Arguments>(parsed));
-        return kWritten;
+        return Written;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "figure_generator: out of memory\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "figure_generator: %s\n", e.what());
     }
-    return kFailed;
+    return Failed;
 }

@@ -64,18 +64,6 @@ void RunBuilder::addGrid(int bone, const Grid& grid, Vec3 inside, GridShading sh
     orient(first, inside);
 }
 
-void RunBuilder::addFan(int bone, Vec3 centre, double cu, double cv, std::span<const Vec3> ring,
-                        std::span<const double> ru, std::span<const double> rv, Vec3 inside) {
-    const std::size_t first = triangles_.size();
-    const int group = addGroup(Shading::Facet);
-    const std::size_t n = ring.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        add(bone, group, {centre, cu, cv}, {ring[i], ru[i], rv[i]}, {ring[j], ru[j], rv[j]});
-    }
-    orient(first, inside);
-}
-
 Run RunBuilder::finish() const {
     // Area-weighted sums of face normals: per group for facets, per group and
     // position for smooth groups.

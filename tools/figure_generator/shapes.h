@@ -51,11 +51,6 @@ public:
     int addGroup(Shading shading);
     // Adds the grid's quads, wound to face away from `inside`.
     void addGrid(int bone, const Grid& grid, Vec3 inside, GridShading shading = {});
-    // A triangle fan from `centre` to a closed ring (ring.front() == ring.back()
-    // is not required; the ring is taken as closed). Flat, one normal.
-    void addFan(int bone, Vec3 centre, double cu, double cv, std::span<const Vec3> ring, std::span<const double> ru,
-                std::span<const double> rv, Vec3 inside);
-
     std::size_t triangleCount() const { return triangles_.size(); }
     // Positions snapped to four decimals, normals made, winding as built.
     Run finish() const;

@@ -9,7 +9,7 @@ namespace figure {
 namespace {
 
 // -0.0 keeps the sign that the reference frame prints ("-0.000000").
-constexpr std::array<BoneRow, kBoneCount> kBones{{
+constexpr std::array<BoneRow, BoneCount> Bones{{
     {0, "human02", -1, {0.0, 0.0, 0.0}, {1.570796, 0.0, 0.0}},
     {1, "root", -1, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
     {2, "down_body", 1, {0.0, 0.0, 0.0}, {1.570796, 1.570796, 0.0}},
@@ -41,46 +41,11 @@ constexpr std::array<BoneRow, kBoneCount> kBones{{
 
 }  // namespace
 
-const std::array<BoneRow, kBoneCount>& boneTable() { return kBones; }
-
-Mat44 multiply(const Mat44& a, const Mat44& b) {
-    Mat44 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-Mat44 localMatrix(const BoneRow& row) {
-    const double cx = std::cos(row.rotation[0]), sx = std::sin(row.rotation[0]);
-    const double cy = std::cos(row.rotation[1]), sy = std::sin(row.rotation[1]);
-    const double cz = std::cos(row.rotation[2]), sz = std::sin(row.rotation[2]);
-    return Mat44{{{cy * cz, cy * sz, -sy, 0},
-                  {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0},
-                  {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0},
-                  {row.position[0], row.position[1], row.position[2], 1}}};
-}
-
-std::array<Mat44, kBoneCount> bindPoses() {
-    std::array<Mat44, kBoneCount> poses{};
-    for (const BoneRow& row : kBones) {
-        const Mat44 local = localMatrix(row);
-        poses[row.id] = row.parent < 0 ? local : multiply(local, poses[row.parent]);
-    }
-    return poses;
-}
-
-Vec3 transformPoint(Vec3 p, const Mat44& m) {
-    return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-            p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-            p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
-}
-
 std::string skeletonText() {
     std::string text = "version 1\r\nnodes\r\n";
-    for (const BoneRow& row : kBones) text += padded(row.id) + " \"" + row.name + "\" " + padded(row.parent) + "\r\n";
+    for (const BoneRow& row : Bones) text += padded(row.id) + " \"" + row.name + "\" " + padded(row.parent) + "\r\n";
     text += "end\r\nskeleton\r\ntime 0\r\n";
-    for (const BoneRow& row : kBones) {
+    for (const BoneRow& row : Bones) {
         text += padded(row.id);
         for (double v : row.position) text += ' ' + fixed(v, 6);
         for (double v : row.rotation) text += ' ' + fixed(v, 6);

@@ -6,8 +6,6 @@
 // included) or what was read could not be reported, 2 for bad arguments, a file that cannot
 // be read, or an output that cannot be written. Every failure ends with a message and one of
 // these codes.
-#include <getopt.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,68 +16,18 @@
 
 #include "core/exceptions.h"
 #include "model_files/model_formats.h"
-#ifdef _WIN32
-#include "platform/pictures/win32/win32_picture_decoders.h"
-#else
-#include "platform/pictures/qt/qt_picture_decoders.h"
-#endif
+#include "platform/pictures/picture_codecs.h"
 #include "platform/scene/scene_objects.h"
 #include "tools/smdinfo/model_report.h"
+#include "tools/smdinfo/smdinfo_options.h"
 
 namespace {
 
 using namespace kzmv;
 
-constexpr int kRead = 0;
-constexpr int kRejected = 1;
-constexpr int kBadUse = 2;
-
-const char* const Usage =
-    "Usage: smdinfo [--json] [--write OUT.smd] FILE...\n"
-    "Reads SMD model texts into one actor: the first file is loaded (missing textures are skipped),\n"
-    "every further file is appended, so a model and its animations read together. Prints the bones,\n"
-    "stored frames, mesh objects with their face groups, materials and animations, or the error that\n"
-    "rejected a text. Exit code 0: read; 1: a text was rejected (out of memory included); 2: bad arguments,\n"
-    "an unreadable file or an output that cannot be written.\n"
-    "  --json           print one JSON object instead of the listing\n"
-    "  --write OUT.smd  save what was read to OUT.smd (only when every text was read)\n"
-    "  -h, --help       show this text\n";
-
-struct TOptions {
-    bool Help = false;
-    bool Json = false;
-    std::optional<std::string> WriteTo;
-    std::vector<std::string> Files;
-};
-
-void RegisterPictureDecoders() {
-#ifdef _WIN32
-    RegisterWin32PictureDecoders();
-#else
-    RegisterQtPictureDecoders();
-#endif
-}
-
-// The command line through getopt_long; nullopt (after a message) for a bad one.
-std::optional<TOptions> ParseOptions(int argc, char** argv) {
-    const option options[] = {{"json", no_argument, nullptr, 'j'},
-                              {"write", required_argument, nullptr, 'w'},
-                              {"help", no_argument, nullptr, 'h'},
-                              {nullptr, 0, nullptr, 0}};
-    TOptions parsed;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
-        switch (c) {
-            case 'j': parsed.Json = true; break;
-            case 'w': parsed.WriteTo = optarg; break;
-            case 'h': parsed.Help = true; return parsed;
-            case ':': std::cerr << "smdinfo: Missing value after '" << argv[optind - 1] << "'.\n"; return std::nullopt;
-            default: std::cerr << "smdinfo: Unknown option '" << argv[optind - 1] << "'.\n"; return std::nullopt;
-        }
-    }
-    parsed.Files.assign(argv + optind, argv + argc);
-    return parsed;
-}
+constexpr int Read = 0;
+constexpr int Rejected = 1;
+constexpr int BadUse = 2;
 
 bool IsReadableFile(const std::string& name) {
     std::error_code error;
@@ -102,7 +50,7 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
             else
                 actor.AppendModelFromStream(name, stream);
         } catch (const Exception& error) {
-            return TReadError{error.ClassName(), error.Message()};
+            return TReadError{error.ClassName(), ErrorText(error)};
         } catch (const std::bad_alloc&) {
             // A text that needs more memory than there is is rejected like any other. What the
             // texts had built is dropped, so that there is memory to report it.
@@ -118,26 +66,30 @@ std::optional<TReadError> ReadFiles(TActor& actor, TMaterialLibrary& library, co
 }
 
 int Run(int argc, char** argv) {
-    const std::optional<TOptions> parsed = ParseOptions(argc, argv);
-    if (!parsed) return kBadUse;
-    if (parsed->Help) {
-        std::cout << Usage;
-        return kRead;
+    const TSmdInfoParse parse = ParseSmdInfoOptions(argc, argv);
+    if (!parse.Error.empty()) {
+        std::cerr << "smdinfo: " << parse.Error << "\n";
+        return BadUse;
     }
-    const std::vector<std::string>& files = parsed->Files;
+    const TSmdInfoOptions& options = parse.Options;
+    if (options.Help) {
+        std::cout << SmdInfoUsage;
+        return Read;
+    }
+    const std::vector<std::string>& files = options.Files;
     if (files.empty()) {
         std::cerr << "smdinfo: no file given (see --help)\n";
-        return kBadUse;
+        return BadUse;
     }
     for (const std::string& file : files) {
         if (!IsReadableFile(file)) {
             std::cerr << "smdinfo: cannot read " << file << "\n";
-            return kBadUse;
+            return BadUse;
         }
     }
 
     RegisterModelFileFormats();
-    RegisterPictureDecoders();
+    RegisterPictureCodecs();
     TScene scene;
     TMaterialLibrary library;
     TActor& actor = scene.Objects().AddChild(std::make_unique<TActor>());
@@ -145,23 +97,23 @@ int Run(int argc, char** argv) {
     actor.SkipMissingTextures = true;
     const std::optional<TReadError> error = ReadFiles(actor, library, files);
 
-    std::cout << (parsed->Json ? JsonReport(actor, library, error) : TextReport(actor, library, error));
-    if (error) return kRejected;
+    std::cout << (options.Json ? JsonReport(actor, library, error) : TextReport(actor, library, error));
+    if (error) return Rejected;
 
-    if (parsed->WriteTo) {
-        const std::string& out = *parsed->WriteTo;
+    if (options.WriteTo) {
+        const std::string& out = *options.WriteTo;
         try {
             actor.SaveModelToFile(out);
         } catch (const Exception& writeError) {
             std::cerr << "smdinfo: cannot write " << out << ": " << writeError.ClassName() << ": "
                       << writeError.Message() << "\n";
-            return kBadUse;
+            return BadUse;
         } catch (const std::exception& writeError) {
             std::cerr << "smdinfo: cannot write " << out << ": " << writeError.what() << "\n";
-            return kBadUse;
+            return BadUse;
         }
     }
-    return kRead;
+    return Read;
 }
 
 }  // namespace
@@ -175,5 +127,5 @@ int main(int argc, char** argv) {
         std::cerr << "smdinfo: " << error.what() << "\n";
     }
     // Reading failed in a way the report could not tell (reading itself reports its errors).
-    return kRejected;
+    return Rejected;
 }

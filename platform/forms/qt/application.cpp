@@ -11,7 +11,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/qt/x11/x11_window.h"
-#include "platform/pictures/qt/qt_picture_decoders.h"
+#include "platform/pictures/picture_codecs.h"
 
 namespace kzmv {
 namespace {
@@ -57,7 +57,7 @@ TApplication::TApplication(std::string title) : title_(std::move(title)) {
     // The main form's closing ends the loop, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
     // Pictures (image controls, textures, the banner) are read with Qt's decoders.
-    RegisterQtPictureDecoders();
+    RegisterPictureCodecs();
     instance_ = this;
 }
 

@@ -9,7 +9,7 @@
 // After windows.h:
 #include <commctrl.h>
 
-#include "platform/pictures/win32/win32_picture_decoders.h"
+#include "platform/pictures/picture_codecs.h"
 
 namespace kzmv {
 namespace {
@@ -42,7 +42,7 @@ TApplication::TApplication(std::string title) : title_(std::move(title)) {
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS;
     InitCommonControlsEx(&controls);
     // Pictures (image controls, textures, the banner) are read with the Windows Imaging Component.
-    RegisterWin32PictureDecoders();
+    RegisterPictureCodecs();
     instance_ = this;
 }
 

@@ -114,10 +114,11 @@ TOffscreenView::TOffscreenView(TSceneViewer& viewer, int width, int height)
     if (egl_->surface == EGL_NO_SURFACE)
         throw EOpenGLContextError(
             EglErrorText("eglCreatePbufferSurface (" + std::to_string(width) + " x " + std::to_string(height) + ")"));
+    // Taken from its previous view first, which releases what the viewer made in its context.
+    viewer.AttachView(*this);
     MakeCurrent();
     // The viewer reads the context's capabilities now, and their entry points come through EGL.
     SetGLProcLookup(EglProcAddress);
-    viewer.AttachView(*this);
     viewer.ContextCreated();
 }
 
@@ -127,6 +128,13 @@ TOffscreenView::~TOffscreenView() {
         viewer_->ContextReleasing();
         viewer_->DetachView(*this);
     }
+}
+
+void TOffscreenView::ViewerMoved() {
+    if (viewer_ == nullptr) return;
+    MakeCurrent();
+    viewer_->ContextReleasing();
+    viewer_ = nullptr;
 }
 
 void TOffscreenView::MakeCurrent() const {

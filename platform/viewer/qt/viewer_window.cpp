@@ -51,6 +51,13 @@ public:
     // Qt joins requests made before the window system asks for the next frame into one.
     void RequestRepaint() override { requestUpdate(); }
     void ViewerGone() override { viewer_ = nullptr; }
+    void ViewerMoved() override {
+        if (viewer_ != nullptr && context_ != nullptr && context_->makeCurrent(this)) {
+            Dispatch([this] { viewer_->ContextReleasing(); });
+            context_->doneCurrent();
+        }
+        viewer_ = nullptr;
+    }
 
     QImage GrabFrame(QSize size) {
         if (viewer_ == nullptr || size.isEmpty() || !MakeCurrent()) return QImage();

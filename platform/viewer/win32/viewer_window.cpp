@@ -71,6 +71,13 @@ public:
     TViewerWindow& operator=(const TViewerWindow&) = delete;
 
     void ViewerGone() override { viewer_ = nullptr; }
+    void ViewerMoved() override {
+        if (context_ != nullptr && wglMakeCurrent(contextDc_, context_)) {
+            Dispatch([this] { viewer_->ContextReleasing(); });
+            wglMakeCurrent(nullptr, nullptr);
+        }
+        viewer_ = nullptr;
+    }
     void RequestRepaint() override { Invalidate(); }
     void Invalidate() {
         if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);

@@ -19,6 +19,9 @@ namespace {
 
 const wchar_t* const ViewWindowClass = L"KzmvSceneView";
 const wchar_t* const ContextWindowClass = L"KzmvGLContext";
+// The view object is kept in the window's own extra bytes: GWLP_USERDATA is where the forms
+// layer finds its controls (LinkOf), and the host moves only windows that are none of them.
+constexpr int ViewSlot = 0;
 
 // The entry points of framebuffer objects (GL_EXT_framebuffer_object, or core from 3.0).
 struct TFramebufferFunctions {
@@ -300,9 +303,9 @@ public:
         if (message == WM_NCCREATE) {
             auto* view = static_cast<TViewerWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
             view->window_ = window;
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+            SetWindowLongPtrW(window, ViewSlot, reinterpret_cast<LONG_PTR>(view));
         }
-        auto* view = reinterpret_cast<TViewerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* view = reinterpret_cast<TViewerWindow*>(GetWindowLongPtrW(window, ViewSlot));
         if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
         if (ForwardMouseToHost(window, message, wParam, lParam)) return 0;
         switch (message) {
@@ -311,7 +314,7 @@ public:
             case WM_SIZE: view->Invalidate(); return 0;
             case WM_DESTROY: view->ReleaseGraphics(); break;
             case WM_NCDESTROY:
-                SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                SetWindowLongPtrW(window, ViewSlot, 0);
                 view->window_ = nullptr;
                 // The window owned the view object since it was made (see CreateViewerWindow).
                 if (view->ownedByWindow_) {
@@ -381,10 +384,12 @@ HWND CreateViewerWindow(TSceneViewer& viewer, HWND parent) {
         view.hInstance = GetModuleHandleW(nullptr);
         view.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         view.lpszClassName = ViewWindowClass;
+        view.cbWndExtra = sizeof(TViewerWindow*);
         WNDCLASSEXW context = view;
         context.style = CS_OWNDC;  // a pixel format belongs to one device context for good
         context.lpfnWndProc = DefWindowProcW;
         context.hCursor = nullptr;
+        context.cbWndExtra = 0;
         context.lpszClassName = ContextWindowClass;
         return RegisterClassExW(&view) != 0 && RegisterClassExW(&context) != 0;
     }();

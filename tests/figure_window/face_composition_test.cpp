@@ -2,6 +2,7 @@
 // over it, on the composition surface (Image1) and in the face material's texture.
 #include <fstream>
 
+#include "face_picture_files.h"
 #include "figure_form_fixture.h"
 #include "figure_window/face_pictures.h"
 

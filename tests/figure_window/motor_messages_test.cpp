@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../motor_channel/motor_table_cases.h"
+#include "face_picture_files.h"
 #include "figure_form_fixture.h"
 
 namespace kzmv::figure_test {

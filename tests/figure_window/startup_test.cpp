@@ -3,6 +3,8 @@
 // lacks one bitmap).
 #include <sys/wait.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>

@@ -21,9 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs carry their C and C++ runtimes and the thread library inside, so they need no
 # DLL beyond those Windows ships.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# The programs import functions that came with Windows Vista (the thread library's condition
-# variables, GetTickCount64, WSAPoll, ...): their header says so, and older systems refuse to
-# start them with a clear message instead of failing on a missing import.
+# The programs import functions that came with Windows Vista (GetTickCount64 in the C++ runtime,
+# WSAPoll in the bridge): their header says so (6.0), and older systems refuse to start them
+# with a clear message instead of failing on a missing import.
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
   " -Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")
 

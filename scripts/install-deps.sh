@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the figure window need; with the
 # argument "windows", those of the Windows build instead: the MinGW-w64 cross compiler,
 # GoogleTest's source, Wine with the libraries it loads for windows and OpenGL (OSMesa for
-# OpenGL into bitmaps), and zip.
+# OpenGL into bitmaps), zip, and Python for the Windows bridge's client.
 # Idempotent: packages already present are left alone. Must run as root (or with sudo).
 set -euo pipefail
 
@@ -12,7 +12,7 @@ if [ "${1:-}" = windows ]; then
     wine wine64 fonts-wine
     libgl1 libgl1-mesa-dri libosmesa6 libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2
     libxrender1 libxxf86vm1 libfreetype6 libfontconfig1
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick python3
   )
 else
   packages=(

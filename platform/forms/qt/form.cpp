@@ -100,7 +100,8 @@ void TForm::SetCaption(const std::string& caption) {
 std::string TForm::Caption() const { return FormWidget(*this).windowTitle().toStdString(); }
 
 // The client area is what Windows leaves inside the outer size with its standard frame, whatever
-// frame (or none) the window manager puts around it; the position is that of the frame.
+// frame (or none) the window manager puts around it. The position goes to the window system as
+// it is; where a window manager then puts its frame is its own choice.
 void TForm::SetBounds(int left, int top, int width, int height) {
     TFormWidget& widget = FormWidget(*this);
     widget.move(left, top);

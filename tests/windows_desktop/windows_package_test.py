@@ -144,7 +144,9 @@ class PythonThroughTheWindowsBridge(unittest.TestCase):
 
     def test_poses_syncs_reads_back_and_plays_a_shipped_motion(self):
         Figure = self.kzmv507.Figure
-        with Figure("127.0.0.1", self.port) as figure:
+        # The first answers wait for a window still starting, which takes long under Wine on a
+        # loaded machine.
+        with Figure("127.0.0.1", self.port, timeout=WAIT) as figure:
             # The window is there once it answers with its state.
             wait_for(lambda: self.try_state(figure), "the figure window's state through the bridge")
             before = self.screen()

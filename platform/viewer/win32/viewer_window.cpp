@@ -294,11 +294,10 @@ public:
     TViewerWindow& operator=(const TViewerWindow&) = delete;
 
     void ViewerGone() override { viewer_ = nullptr; }
+    // The viewer's handles belong to this view's context: they go with it, before the viewer
+    // leaves for another view.
     void ViewerMoved() override {
-        if (context_ != nullptr && wglMakeCurrent(contextDc_, context_)) {
-            Dispatch([this] { viewer_->ContextReleasing(); });
-            wglMakeCurrent(nullptr, nullptr);
-        }
+        ReleaseGraphics();
         viewer_ = nullptr;
     }
     void RequestRepaint() override { Invalidate(); }

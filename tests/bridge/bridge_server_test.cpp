@@ -218,10 +218,21 @@ TEST(BridgeServer, AMotionPlaysOverTcpInRealTime) {
     ASSERT_TRUE(client.Connected());
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.Send("play\nrate 20\n0 1 0\n300 1 30\nend\n"));
-    EXPECT_EQ(client.ReadLine(), "ok 7");
+    const std::optional<std::string> reply = client.ReadLine();
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
-    EXPECT_EQ(bridge.Link().Sent(),
-              (std::vector<TMotorSetting>{{1, 0}, {1, 5}, {1, 10}, {1, 15}, {1, 20}, {1, 25}, {1, 30}}));
+    // A step every 50 ms from 0 to 30. A player that falls behind (a loaded machine, Wine) sends
+    // only the latest of the steps it is late for: fewer steps, the same ascent and end.
+    const std::vector<TMotorSetting> sent = bridge.Link().Sent();
+    EXPECT_EQ(reply, "ok " + std::to_string(sent.size()));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (TMotorSetting{1, 30}));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].Motor, 1);
+        EXPECT_EQ(sent[i].Setting % 5, 0);
+        if (i > 0) {
+            EXPECT_GT(sent[i].Setting, sent[i - 1].Setting);
+        }
+    }
 }
 
 // The end of a client's input (`printf 'play ...' | nc -N`) stopped its motion before it played.

@@ -1,16 +1,9 @@
 #include "bridge/bridge_server.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "bridge/socket_system.h"
 
 namespace kzmv {
 
@@ -25,25 +18,26 @@ constexpr int AcceptsPerRound = 16;
 constexpr auto RecheckInterval = std::chrono::seconds(1);
 constexpr auto AcceptPause = std::chrono::milliseconds(100);
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& what) { return what + ": " + SocketErrorText(LastSocketError()); }
 
 }  // namespace
 
 class TBridgeServer::TDescriptor {
 public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
+    explicit TDescriptor(TSocket socket) : socket_(socket) {}
     ~TDescriptor() {
-        if (fd_ >= 0) close(fd_);
+        if (socket_ != NoSocket) CloseSocket(socket_);
     }
-    TDescriptor(TDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TDescriptor(TDescriptor&& other) noexcept : socket_(std::exchange(other.socket_, NoSocket)) {}
     TDescriptor& operator=(TDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
+        std::swap(socket_, other.socket_);
         return *this;
     }
-    int Fd() const { return fd_; }
+    TSocket Socket() const { return socket_; }
+    bool Valid() const { return socket_ != NoSocket; }
 
 private:
-    int fd_;
+    TSocket socket_;
 };
 
 struct TBridgeServer::TClient {
@@ -59,29 +53,15 @@ struct TBridgeServer::TWaitingClient {
     steady_clock::time_point Since;
 };
 
-namespace {
-
-void Signal(int eventFd) {
-    const std::uint64_t one = 1;
-    // Nothing to do when it fails: the counter is full, so a wake-up is already pending.
-    [[maybe_unused]] const ssize_t written = write(eventFd, &one, sizeof one);
-}
-
-void Drain(int eventFd) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(eventFd, &count, sizeof count);
-}
-
-}  // namespace
-
 TBridgeServer::TBridgeServer(const TBridgeOptions& options, TFigureLink& link, std::ostream& log)
     : link_(link), log_(log), mostClients_(options.MostClients), limits_(options.Limits), buffer_(LargestDatagram) {
+    StartSockets();
     OpenSockets(options);
-    for (auto* descriptor : {&wake_, &motionNews_}) {
-        *descriptor = std::make_unique<TDescriptor>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-        if ((*descriptor)->Fd() < 0) throw EBridgeSocket(SystemError("cannot make an event descriptor"));
+    for (auto* wakeup : {&wake_, &motionNews_}) {
+        *wakeup = std::make_unique<TWakeup>();
+        if ((*wakeup)->Handle() == NoSocket) throw EBridgeSocket(SystemError("cannot make a wake-up socket"));
     }
-    motions_ = std::make_unique<TMotionThread>([fd = motionNews_->Fd()] { Signal(fd); });
+    motions_ = std::make_unique<TMotionThread>([news = motionNews_.get()] { news->Signal(); });
     nextRecheck_ = steady_clock::now() + RecheckInterval;
 }
 
@@ -96,26 +76,23 @@ void TBridgeServer::OpenSockets(const TBridgeOptions& options) {
     // With port 0 the system picks a free TCP port; UDP may have that one taken: pick again.
     for (int attempt = 0; attempt < 50; ++attempt) {
         TListenAddress address = options.Listen;
-        auto tcp =
-            std::make_unique<TDescriptor>(socket(address.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (tcp->Fd() < 0) throw EBridgeSocket(SystemError("cannot make a TCP socket"));
-        const int on = 1;
-        setsockopt(tcp->Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(tcp->Fd(), reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0)
+        auto tcp = std::make_unique<TDescriptor>(OpenSocket(address.Family(), SOCK_STREAM));
+        if (!tcp->Valid()) throw EBridgeSocket(SystemError("cannot make a TCP socket"));
+        AllowQuickRebind(tcp->Socket());
+        if (bind(tcp->Socket(), reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0)
             throw EBridgeSocket(SystemError("cannot listen on " + address.Text() + " (TCP)"));
-        if (listen(tcp->Fd(), SOMAXCONN) != 0)
+        if (listen(tcp->Socket(), SOMAXCONN) != 0)
             throw EBridgeSocket(SystemError("cannot listen on " + address.Text() + " (TCP)"));
         sockaddr_storage bound{};
         socklen_t length = sizeof bound;
-        getsockname(tcp->Fd(), reinterpret_cast<sockaddr*>(&bound), &length);
+        getsockname(tcp->Socket(), reinterpret_cast<sockaddr*>(&bound), &length);
         TListenAddress chosen{bound, length};
         address.SetPort(chosen.Port());
 
-        auto udp =
-            std::make_unique<TDescriptor>(socket(address.Family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (udp->Fd() < 0) throw EBridgeSocket(SystemError("cannot make a UDP socket"));
-        if (bind(udp->Fd(), reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0) {
-            if (anyPort && errno == EADDRINUSE) continue;
+        auto udp = std::make_unique<TDescriptor>(OpenSocket(address.Family(), SOCK_DGRAM));
+        if (!udp->Valid()) throw EBridgeSocket(SystemError("cannot make a UDP socket"));
+        if (bind(udp->Socket(), reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0) {
+            if (anyPort && AddressInUse(LastSocketError())) continue;
             throw EBridgeSocket(SystemError("cannot listen on " + address.Text() + " (UDP)"));
         }
         listener_ = std::move(tcp);
@@ -126,7 +103,7 @@ void TBridgeServer::OpenSockets(const TBridgeOptions& options) {
     throw EBridgeSocket("cannot find a port free for both TCP and UDP on " + options.Listen.Text());
 }
 
-void TBridgeServer::Stop() { Signal(wake_->Fd()); }
+void TBridgeServer::Stop() { wake_->Signal(); }
 
 std::chrono::milliseconds TBridgeServer::Timeout(steady_clock::time_point now) const {
     steady_clock::time_point next = nextRecheck_;
@@ -139,40 +116,51 @@ std::chrono::milliseconds TBridgeServer::Timeout(steady_clock::time_point now) c
 }
 
 void TBridgeServer::Serve() {
-    constexpr std::size_t FirstClientSlot = 4;
-    std::vector<pollfd> fds;
+    constexpr std::size_t NotPolled = std::size_t(-1);
+    std::vector<TPollEntry> fds;
+    std::vector<std::size_t> slots;  // each client's entry in fds
     steady_clock::time_point acceptAgain = steady_clock::now();
     for (;;) {
         steady_clock::time_point now = steady_clock::now();
         const bool accepting = now >= acceptAgain;
         fds.clear();
-        fds.push_back({wake_->Fd(), POLLIN, 0});
-        fds.push_back({listener_->Fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
-        fds.push_back({datagrams_->Fd(), POLLIN, 0});
-        fds.push_back({motionNews_->Fd(), POLLIN, 0});
+        fds.push_back({wake_->Handle(), POLLIN, 0});
+        fds.push_back({listener_->Socket(), static_cast<short>(accepting ? POLLIN : 0), 0});
+        fds.push_back({datagrams_->Socket(), POLLIN, 0});
+        fds.push_back({motionNews_->Handle(), POLLIN, 0});
+        slots.clear();
         for (const auto& client : clients_) {
             short events = 0;
             if (client->Session.WantsInput()) events |= POLLIN;
             if (!client->Session.Output().empty()) events |= POLLOUT;
-            fds.push_back({client->Socket.Fd(), events, 0});
+            // Where the end of a client's input is a hang-up on every poll, a client with nothing
+            // left to read or write is not polled: the loop would never wait.
+            if (events == 0 && HangUpRepeatsAtEndOfInput && client->Session.InputEnded()) {
+                slots.push_back(NotPolled);
+                continue;
+            }
+            slots.push_back(fds.size());
+            fds.push_back({client->Socket.Socket(), events, 0});
         }
         std::chrono::milliseconds timeout = Timeout(now);
         if (!accepting) timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(acceptAgain - now));
-        if (poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) < 0 && errno != EINTR)
-            throw EBridgeSocket(SystemError("poll"));
+        if (PollSockets(fds, timeout) < 0) throw EBridgeSocket(SystemError("poll"));
         if (fds[0].revents & POLLIN) {
-            Drain(wake_->Fd());
+            wake_->Drain();
             return;
         }
-        if (fds[3].revents & POLLIN) Drain(motionNews_->Fd());
+        if (fds[3].revents & POLLIN) motionNews_->Drain();
         now = steady_clock::now();
 
         for (std::size_t i = 0; i < clients_.size(); ++i) {
+            if (slots[i] == NotPolled) continue;
             TClient& client = *clients_[i];
-            const short revents = fds[FirstClientSlot + i].revents;
-            if (revents & POLLIN) ReadFrom(client);
+            const short revents = fds[slots[i]].revents;
+            // A hang-up is read as well: an orderly end of input reads as such (WSAPoll reports
+            // a client's half-close so), a reset fails to read.
+            if (revents & (POLLIN | POLLHUP)) ReadFrom(client);
             // A reset connection: nobody reads what it asked for, and its motion stops.
-            if (revents & (POLLERR | POLLHUP | POLLNVAL)) client.Gone = true;
+            if (revents & (POLLERR | POLLNVAL)) client.Gone = true;
         }
         for (const auto& client : clients_) client->Session.Run(now);
         link_.Flush();
@@ -204,9 +192,9 @@ std::string TBridgeServer::Refusal() const {
 
 bool TBridgeServer::Accept(steady_clock::time_point now) {
     for (int i = 0; i < AcceptsPerRound; ++i) {
-        TDescriptor socket(accept4(listener_->Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (socket.Fd() < 0) {
-            if (errno != EMFILE && errno != ENFILE) break;
+        TDescriptor socket(AcceptClient(listener_->Socket()));
+        if (!socket.Valid()) {
+            if (!OutOfSockets(LastSocketError())) break;
             if (!outOfDescriptors_)
                 log_ << "kzmv507-bridge: " << SystemError("cannot take a client") << " (said once until one is taken)"
                      << std::endl;
@@ -215,16 +203,14 @@ bool TBridgeServer::Accept(steady_clock::time_point now) {
         }
         outOfDescriptors_ = false;
         // Replies are short and a client may wait for each: no waiting to fill a packet.
-        const int on = 1;
-        setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        SetSocketOption(socket.Socket(), IPPROTO_TCP, TCP_NODELAY, 1);
         if (static_cast<int>(clients_.size()) < mostClients_ && waiting_.empty()) {
             clients_.push_back(std::make_unique<TClient>(std::move(socket), link_, *motions_, limits_));
         } else if (limits_.IdleTimeout.count() > 0 && static_cast<int>(waiting_.size()) < mostClients_) {
             waiting_.push_back({std::move(socket), now});
         } else {
             const std::string refusal = Refusal();
-            [[maybe_unused]] const ssize_t sent =
-                send(socket.Fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            SendNow(socket.Socket(), refusal.data(), refusal.size());
         }
     }
     clientCount_ = static_cast<int>(clients_.size());
@@ -240,20 +226,19 @@ void TBridgeServer::AdmitWaiting(steady_clock::time_point now) {
     std::erase_if(waiting_, [&](const TWaitingClient& waiting) {
         if (now - waiting.Since < limits_.IdleTimeout) return false;
         const std::string refusal = Refusal();
-        [[maybe_unused]] const ssize_t sent =
-            send(waiting.Socket.Fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        SendNow(waiting.Socket.Socket(), refusal.data(), refusal.size());
         return true;
     });
     clientCount_ = static_cast<int>(clients_.size());
 }
 
 void TBridgeServer::ReadFrom(TClient& client) {
-    const ssize_t got = recv(client.Socket.Fd(), buffer_.data(), ReadChunk, MSG_DONTWAIT);
+    const std::ptrdiff_t got = ReceiveNow(client.Socket.Socket(), buffer_.data(), ReadChunk);
     if (got > 0) {
         client.Session.Receive(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));
     } else if (got == 0) {
         client.Session.EndOfInput();
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    } else if (!WouldBlock(LastSocketError())) {
         client.Gone = true;
     }
 }
@@ -261,20 +246,20 @@ void TBridgeServer::ReadFrom(TClient& client) {
 bool TBridgeServer::WriteTo(TClient& client) {
     const std::string& output = client.Session.Output();
     if (output.empty()) return true;
-    const ssize_t sent = send(client.Socket.Fd(), output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const std::ptrdiff_t sent = SendNow(client.Socket.Socket(), output.data(), output.size());
     if (sent >= 0) {
         client.Session.DropOutput(static_cast<std::size_t>(sent));
         return true;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    return WouldBlock(LastSocketError());
 }
 
 void TBridgeServer::ReadDatagrams() {
     for (int i = 0; i < DatagramsPerRound; ++i) {
         sockaddr_storage from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t got = recvfrom(datagrams_->Fd(), buffer_.data(), buffer_.size(), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const std::ptrdiff_t got =
+            ReceiveFromNow(datagrams_->Socket(), buffer_.data(), buffer_.size(), from, fromLength);
         if (got < 0) return;
         std::string_view rest(buffer_.data(), static_cast<std::size_t>(got));
         while (!rest.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The bridge's sockets: a TCP listener and a UDP socket on the same address and port, the TCP
-// clients, and one poll() loop that serves them all on one thread, next to the figure link.
+// clients, and one poll loop (poll, or WSAPoll on Windows) that serves them all on one thread,
+// next to the figure link.
 //
 // No client can hold up another: every socket is non-blocking, a client's replies wait in its
 // own buffer, a client that reads none is simply read no further (bridge_session.h) while the
@@ -10,8 +11,6 @@
 // idle timeout (at once without one, or when as many wait as are served). UDP datagrams hold
 // lines of commands as over TCP, one or several, and get no reply (a reply could be sent to a
 // forged address); a faulty line is logged, at most once a second.
-#include <sys/types.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -23,6 +22,8 @@
 #include "bridge/listen_address.h"
 
 namespace kzmv {
+
+class TWakeup;
 
 inline constexpr int DefaultMostClients = 16;
 
@@ -69,7 +70,8 @@ private:
     TListenAddress address_;
     int mostClients_;
     TSessionLimits limits_;
-    std::unique_ptr<TDescriptor> listener_, datagrams_, wake_, motionNews_;
+    std::unique_ptr<TDescriptor> listener_, datagrams_;
+    std::unique_ptr<TWakeup> wake_, motionNews_;
     std::unique_ptr<TMotionThread> motions_;  // after motionNews_, which it writes to
     std::vector<std::unique_ptr<TClient>> clients_;
     std::vector<TWaitingClient> waiting_;

@@ -73,6 +73,7 @@ public:
     void Receive(std::string_view bytes);
     // The client sends no more: a last line without its '\n' counts as a line.
     void EndOfInput();
+    bool InputEnded() const { return inputEnded_; }
     // Works through the received lines as far as it can at `now`, sends what the playing motion
     // has made due, and closes an idle client.
     void Run(TClock::time_point now);

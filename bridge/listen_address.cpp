@@ -1,9 +1,5 @@
 #include "bridge/listen_address.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -57,6 +53,7 @@ TListenAddress ResolveListenAddress(std::string_view text) {
     if (portText.empty() || error != std::errc() || rest != portText.data() + portText.size() || port > 65535)
         throw EListenAddress(wanted + ": the port is a number from 0 to 65535");
 
+    StartSockets();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -1,12 +1,11 @@
 #pragma once
 // Where the bridge listens: "ADDRESS:PORT", an IPv6 address in brackets ("[::1]:15507"), a
 // host name resolved once at start. Port 0 lets the system choose a free one.
-#include <sys/socket.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "bridge/socket_system.h"
 #include "core/exceptions.h"
 
 namespace kzmv {

@@ -23,7 +23,7 @@ if(WIN32)
   set(KZMV_OFFSCREEN_VIEW "")
   # The renderer draws through EGL, the panel and the bridge are Linux programs, and the figure
   # data generator runs on the build machine only.
-  set(KZMV_PROGRAMS kzmv507 kzmv507-motor smdinfo)
+  set(KZMV_PROGRAMS kzmv507 kzmv507-motor kzmv507-bridge smdinfo)
 else()
   set(KZMV_BACKEND qt)
   set(KZMV_OS linux)

@@ -21,6 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs carry their C and C++ runtimes and the thread library inside, so they need no
 # DLL beyond those Windows ships.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The programs import functions that came with Windows Vista (GetTickCount64 in the C++ runtime,
+# WSAPoll in the bridge): their header says so (6.0), and older systems refuse to start them
+# with a clear message instead of failing on a missing import.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
+  " -Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")
 
 # Tests run under Wine: CTest puts this before every test program it runs.
 find_program(KZMV_WINE wine)

@@ -88,12 +88,11 @@ void RegisterMeshExportFormats() {
              mesh_export::WriteGltf(mesh, file, false, written);
          },
          [](const TPosedMesh& mesh, const std::string& file) { return PicturesAnd(mesh, file, ".bin"); }});
-    RegisterMeshExportFormat(
-        {".glb",
-         [](const TPosedMesh& mesh, const std::string& file, std::vector<std::string>& written) {
-             mesh_export::WriteGltf(mesh, file, true, written);
-         },
-         [](const TPosedMesh&, const std::string&) { return std::vector<std::string>(); }});
+    RegisterMeshExportFormat({".glb",
+                              [](const TPosedMesh& mesh, const std::string& file, std::vector<std::string>& written) {
+                                  mesh_export::WriteGltf(mesh, file, true, written);
+                              },
+                              [](const TPosedMesh&, const std::string&) { return std::vector<std::string>(); }});
     RegisterMeshExportFormat({".obj", mesh_export::WriteObj, [](const TPosedMesh& mesh, const std::string& file) {
                                   return PicturesAnd(mesh, file, ".mtl");
                               }});

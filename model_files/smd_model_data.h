@@ -35,8 +35,8 @@ struct TSmdFrame {
 
 struct TSmdCornerData {
     bool Linked = false;
-    int Bone = 0;                                    // the one-bone form
-    std::uint32_t FirstLink = 0, LinkCount = 0;      // the linked form: into TSmdModelData::Links
+    int Bone = 0;                                // the one-bone form
+    std::uint32_t FirstLink = 0, LinkCount = 0;  // the linked form: into TSmdModelData::Links
     TXyz Position, Normal;
     float S = 0, T = 0;
     bool TexturePointRead = true;  // false: the fault came after the vertex, before the corner

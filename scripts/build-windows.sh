@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs with MinGW-w64 and packs them with the figure's bitmaps into
-# build-windows/kzmv507-windows.zip: kzmv507.exe, kzmv507-motor.exe, smdinfo.exe and the *.bmp
-# files, needing no DLL beyond those Windows ships (checked here).
+# Cross-builds the Windows programs with MinGW-w64 and packs what a Windows user gets into
+# build-windows/kzmv507-windows.zip: kzmv507.exe with the figure's bitmaps beside it,
+# kzmv507-motor.exe, kzmv507-bridge.exe, smdinfo.exe, the motions, the bridge's Python client
+# and a short README.txt (with the motor table of README.md). The programs need no DLL beyond
+# those Windows ships (checked here).
 # Installs what is missing first (scripts/install-deps.sh windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +22,8 @@ cmake --build "$build" -j "$(nproc)" ${KZMV_WINDOWS_TARGETS:-}
 
 # The DLLs a program may load: those every Windows installation has.
 system_dlls="kernel32.dll user32.dll gdi32.dll opengl32.dll comctl32.dll ole32.dll oleaut32.dll
-  windowscodecs.dll msvcrt.dll advapi32.dll shell32.dll"
-programs=("$build/bin/kzmv507.exe" "$build/bin/kzmv507-motor.exe" "$build/bin/smdinfo.exe")
+  windowscodecs.dll msvcrt.dll advapi32.dll shell32.dll ws2_32.dll"
+programs=("$build/bin/kzmv507.exe" "$build/bin/kzmv507-motor.exe" "$build/bin/kzmv507-bridge.exe" "$build/bin/smdinfo.exe")
 for program in "${programs[@]}"; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
     if ! grep -qw "$dll" <<<"$system_dlls"; then
@@ -38,7 +40,13 @@ mkdir -p "$package"
 for program in "${programs[@]}"; do
   x86_64-w64-mingw32-strip -o "$package/$(basename "$program")" "$program"
 done
-cp data/*.bmp "$package/"
+cp data/*.bmp clients/python/kzmv507.py "$package/"
+mkdir -p "$package/motions"
+cp motions/*.motion "$package/motions/"
+# The readme with README.md's motor table in place of its marker, in Windows' line ends.
+awk 'FNR == NR { if (/<!-- end of motor map/) keep = 0; if (keep) table = table $0 "\n"; if (/<!-- motor map:/) keep = 1; next }
+     /^@MOTOR_TABLE@$/ { printf "%s", table; next } { print }' README.md docs/windows/README.txt.in |
+  sed 's/$/\r/' >"$package/README.txt"
 rm -f "$build/kzmv507-windows.zip"
 (cd "$build/package" && zip -q -r ../kzmv507-windows.zip kzmv507-windows)
 echo "build-windows: $build/kzmv507-windows.zip"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the figure window need; with the
 # argument "windows", those of the Windows build instead: the MinGW-w64 cross compiler,
-# GoogleTest's source, Wine with the libraries it loads for windows and OpenGL, and zip.
+# GoogleTest's source, Wine with the libraries it loads for windows and OpenGL (OSMesa for
+# OpenGL into bitmaps), zip, and Python for the Windows bridge's client.
 # Idempotent: packages already present are left alone. Must run as root (or with sudo).
 set -euo pipefail
 
@@ -9,9 +10,9 @@ if [ "${1:-}" = windows ]; then
   packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev zip
     wine wine64 fonts-wine
-    libgl1 libgl1-mesa-dri libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2
+    libgl1 libgl1-mesa-dri libosmesa6 libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2
     libxrender1 libxxf86vm1 libfreetype6 libfontconfig1
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick python3
   )
 else
   packages=(

@@ -49,7 +49,9 @@ public:
     void Run();
     // Ends the message loop at the next opportunity.
     void Terminate();
-    // Lets the message queue run once: handles what is waiting, without waiting for more.
+    // Lets the message queue run once: handles what is waiting at the call, without waiting for
+    // more. What the handlers post meanwhile waits for the next run, so the call returns even
+    // while a callback keeps posting itself (the frame clock does).
     void ProcessMessages();
     // Runs `callback` later, from the message loop, guarded.
     void Post(std::function<void()> callback);

@@ -25,10 +25,10 @@ public:
     std::string Caption() const;
     const std::string& WindowClassName() const { return windowClassName_; }
 
-    // Position of the window's outer top-left corner and its outer size, frame included. Where
-    // the window system tells the frame's size only after the window is shown (a window
-    // manager adds it), the window is sized again when it does, unless the user has resized
-    // it meanwhile; without a frame the outer size is the client size.
+    // Position of the window's outer top-left corner and its outer size, frame included. The
+    // client area is what that outer size leaves with Windows' standard frame
+    // (standard_frame.h) on every system, whatever frame the window system really draws; the
+    // outer size read back is the client size with that frame.
     void SetBounds(int left, int top, int width, int height);
     int Width() const;
     int Height() const;
@@ -56,14 +56,10 @@ public:
     void DispatchMessage(int messageNumber, std::int32_t param1, std::int32_t param2);
 
 private:
-    void FitOuterSizeToFrame();
-
     struct NativeState;
     std::string windowClassName_;
     std::map<int, TMessageHandler> messageHandlers_;
     std::unique_ptr<NativeState> native_;
-    int designWidth_ = 0;
-    int designHeight_ = 0;
 };
 
 }  // namespace kzmv

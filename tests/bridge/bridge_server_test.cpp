@@ -4,8 +4,10 @@
 // motions that play while others are served, the ends of a connection, and the bridge's stop.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <fstream>
 #include <iostream>
@@ -273,6 +275,9 @@ TEST(BridgeServer, ALongMotionHoldsUpNeitherOtherClientsNorTheStop) {
 
 // Out of descriptors, the bridge logged "cannot take a client" ten times a second.
 TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a process's sockets to lower";
+#else
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizers' own checks open descriptors, which this test takes away";
 #endif
@@ -308,6 +313,7 @@ TEST(BridgeServer, RunningOutOfDescriptorsIsToldOnce) {
     int told = 0;
     for (std::string line; std::getline(in, line);) told += line.find("cannot take a client") != std::string::npos;
     EXPECT_EQ(told, 1);
+#endif
 }
 
 TEST(ListenAddresses, ReadResolvedAndJudged) {
@@ -348,8 +354,12 @@ TEST(ListenAddresses, APortInUseIsReported) {
         TBridgeServer second({ResolveListenAddress("127.0.0.1:" + std::to_string(bridge.Port())), 1, {}}, link, log);
         ADD_FAILURE() << "no error";
     } catch (const EBridgeSocket& e) {
-        EXPECT_EQ(e.Message(),
-                  "cannot listen on 127.0.0.1:" + std::to_string(bridge.Port()) + " (TCP): Address already in use");
+#ifdef _WIN32
+        const std::string inUse = SocketErrorText(WSAEADDRINUSE);
+#else
+        const std::string inUse = "Address already in use";
+#endif
+        EXPECT_EQ(e.Message(), "cannot listen on 127.0.0.1:" + std::to_string(bridge.Port()) + " (TCP): " + inUse);
     }
 }
 

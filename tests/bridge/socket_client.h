@@ -1,44 +1,48 @@
 #pragma once
 // A plain TCP or UDP client of the bridge for tests, on loopback, with waits that end.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include "bridge/socket_system.h"
 
 namespace kzmv::bridge_test {
 
 class TSocketClient {
 public:
     // Connects to 127.0.0.1:port over TCP (SOCK_STREAM) or UDP (SOCK_DGRAM); check Connected().
-    explicit TSocketClient(std::uint16_t port, int type = SOCK_STREAM) : fd_(socket(AF_INET, type, 0)) {
+    explicit TSocketClient(std::uint16_t port, int type = SOCK_STREAM)
+        : fd_((StartSockets(), socket(AF_INET, type, 0))) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        connected_ = fd_ != NoSocket && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~TSocketClient() { Close(); }
     TSocketClient(const TSocketClient&) = delete;
     TSocketClient& operator=(const TSocketClient&) = delete;
 
     bool Connected() const { return connected_; }
-    int Fd() const { return fd_; }
+    TSocket Fd() const { return fd_; }
     void Close() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
+        if (fd_ != NoSocket) CloseSocket(fd_);
+        fd_ = NoSocket;
     }
     // Sends no more, as `nc -N` does at the end of its input; replies still come.
-    void HalfClose() { shutdown(fd_, SHUT_WR); }
+    void HalfClose() {
+#ifdef _WIN32
+        shutdown(fd_, SD_SEND);
+#else
+        shutdown(fd_, SHUT_WR);
+#endif
+    }
     // Closes with a reset instead of the orderly end: the peer sees the connection fail.
     void Reset() {
         const linger abort{1, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
         Close();
     }
 
@@ -46,7 +50,7 @@ public:
     bool Send(const std::string& text) {
         std::size_t done = 0;
         while (done < text.size()) {
-            const ssize_t sent = send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+            const std::ptrdiff_t sent = send(fd_, text.data() + done, int(text.size() - done), NoSignal);
             if (sent <= 0) return false;
             done += static_cast<std::size_t>(sent);
         }
@@ -54,7 +58,16 @@ public:
     }
     // Sends what the socket takes now without waiting; the bytes taken.
     std::size_t SendSome(const std::string& text) {
-        const ssize_t sent = send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+#ifdef _WIN32
+        // Winsock has no flag for one call that does not wait: the socket does not, meanwhile.
+        u_long nonBlocking = 1;
+        ioctlsocket(fd_, FIONBIO, &nonBlocking);
+        const std::ptrdiff_t sent = SendNow(fd_, text.data(), text.size());
+        nonBlocking = 0;
+        ioctlsocket(fd_, FIONBIO, &nonBlocking);
+#else
+        const std::ptrdiff_t sent = SendNow(fd_, text.data(), text.size());
+#endif
         return sent > 0 ? static_cast<std::size_t>(sent) : 0;
     }
 
@@ -72,7 +85,7 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !Readable(left)) return std::nullopt;
             char buffer[65536];
-            const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+            const std::ptrdiff_t got = recv(fd_, buffer, sizeof buffer, 0);
             if (got <= 0) return std::nullopt;
             pending_.append(buffer, static_cast<std::size_t>(got));
         }
@@ -85,19 +98,24 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !Readable(left)) return false;
             char buffer[4096];
-            const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+            const std::ptrdiff_t got = recv(fd_, buffer, sizeof buffer, 0);
             if (got <= 0) return true;
         }
     }
 
 private:
-    int fd_;
+#ifdef _WIN32
+    static constexpr int NoSignal = 0;  // Windows raises no signal for a closed connection
+#else
+    static constexpr int NoSignal = MSG_NOSIGNAL;
+#endif
+    TSocket fd_;
     bool connected_ = false;
     std::string pending_;
 
     bool Readable(std::chrono::milliseconds wait) {
-        pollfd p{fd_, POLLIN, 0};
-        return poll(&p, 1, static_cast<int>(wait.count())) > 0;
+        TPollEntry entry{fd_, POLLIN, 0};
+        return PollSockets({&entry, 1}, wait) > 0;
     }
 };
 
@@ -107,8 +125,7 @@ bool WaitFor(Condition condition, std::chrono::milliseconds wait = std::chrono::
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

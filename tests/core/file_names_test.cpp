@@ -12,9 +12,15 @@ TEST(FileNames, RootedNamesOfEitherSystem) {
         bool rooted;
     };
     const Case cases[] = {
-        {"/usr/share/skin.bmp", true}, {"C:\\figure\\skin.bmp", true}, {"c:/figure/skin.bmp", true},
-        {"C:skin.bmp", true},          {"\\\\server\\share\\skin.bmp", true}, {"\\skin.bmp", true},
-        {"skin.bmp", false},           {"textures/skin.bmp", false},   {"textures\\skin.bmp", false},
+        {"/usr/share/skin.bmp", true},
+        {"C:\\figure\\skin.bmp", true},
+        {"c:/figure/skin.bmp", true},
+        {"C:skin.bmp", true},
+        {"\\\\server\\share\\skin.bmp", true},
+        {"\\skin.bmp", true},
+        {"skin.bmp", false},
+        {"textures/skin.bmp", false},
+        {"textures\\skin.bmp", false},
         {"", false},
     };
     for (const Case& c : cases) {

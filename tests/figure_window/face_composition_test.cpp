@@ -2,8 +2,9 @@
 // over it, on the composition surface (Image1) and in the face material's texture.
 #include <fstream>
 
-#include "tests/figure_window/figure_form_fixture.h"
 #include "figure/face_pictures.h"
+#include "tests/figure_window/face_picture_files.h"
+#include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {
 namespace {

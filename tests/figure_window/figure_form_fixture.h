@@ -2,9 +2,7 @@
 // One application per test program, a fixture that creates the figure window through the
 // application as the program does, and helpers for folders and pictures.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
-#include <QImage>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -12,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "figure_window/form_kzmv507.h"
 #include "model_files/model_formats.h"
+#include "platform/executable_folder.h"
 #include "platform/forms/application.h"
 #include "skeleton/skeleton.h"
 
@@ -95,16 +95,18 @@ protected:
     std::vector<std::string> startupReports;
 };
 
-// The executable's folder, as the kernel names it; start-up makes it the current folder.
-inline fs::path ExecutableFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
 // A new empty folder, removed with everything in it at the end of the scope.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kzmv_figure_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = fs::canonical(pattern);
+        std::random_device random;
+        for (;;) {
+            const fs::path candidate = fs::temp_directory_path() / ("kzmv_figure_" + std::to_string(random()));
+            if (fs::create_directory(candidate)) {
+                path_ = fs::canonical(candidate);
+                return;
+            }
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -147,18 +149,6 @@ inline std::uint32_t TestPicturePixel(int n, int x, int y) {
     return std::uint32_t(40 * n) << 16 | std::uint32_t(2 * x) << 8 | std::uint32_t(2 * y);
 }
 
-inline void WriteTestFacePictures(const fs::path& folder, const std::vector<int>& indices) {
-    for (int n : indices) {
-        QImage picture(128, 128, QImage::Format_RGB32);
-        for (int y = 0; y < 128; ++y) {
-            for (int x = 0; x < 128; ++x) picture.setPixel(x, y, 0xFF000000u | TestPicturePixel(n, x, y));
-        }
-        if (!picture.save(QString::fromStdString((folder / FacePictureName(n)).string()), "BMP")) {
-            throw std::runtime_error("cannot write a test face picture");
-        }
-    }
-}
-
 // What the composition of two test pictures holds: white, then x 0..126 of rows 0..126 from
 // `base`, then x 41..85 of the same rows from `strip`.
 inline Face ExpectedTestFace(int base, int strip) {
@@ -166,23 +156,6 @@ inline Face ExpectedTestFace(int base, int strip) {
     face.fill(0xFFFFFF);
     for (int y = 0; y < 127; ++y) {
         for (int x = 0; x < 127; ++x) At(face, x, y) = TestPicturePixel(x >= 41 && x <= 85 ? strip : base, x, y);
-    }
-    return face;
-}
-
-// The same composition of the shipped pictures beside the executable, as the image library
-// reads them.
-inline Face ExpectedShippedFace(int base, int strip) {
-    Face face;
-    face.fill(0xFFFFFF);
-    const QImage basePicture(QString::fromStdString((ExecutableFolder() / FacePictureName(base)).string()));
-    const QImage stripPicture(QString::fromStdString((ExecutableFolder() / FacePictureName(strip)).string()));
-    if (basePicture.width() < 127 || stripPicture.width() < 127) throw std::runtime_error("face pictures unreadable");
-    for (int y = 0; y < 127; ++y) {
-        for (int x = 0; x < 127; ++x) {
-            const QImage& source = (x >= 41 && x <= 85) ? stripPicture : basePicture;
-            At(face, x, y) = source.pixel(x, y) & 0xFFFFFF;
-        }
     }
     return face;
 }

@@ -2,8 +2,8 @@
 // programs, the wheel's zoom and the Home key.
 #include <cmath>
 
-#include "tests/figure_window/figure_form_fixture.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "tests/figure_window/figure_form_fixture.h"
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

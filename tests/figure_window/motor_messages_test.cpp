@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/figure/motor_channel/motor_table_cases.h"
+#include "tests/figure_window/face_picture_files.h"
 #include "tests/figure_window/figure_form_fixture.h"
 
 namespace kzmv::figure_test {

@@ -3,6 +3,8 @@
 // lacks one bitmap).
 #include <sys/wait.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -133,14 +135,22 @@ TEST_F(StartupTest, ActorStandsTheModelUpright) {
 
 TEST_F(StartupTest, PanelsKeepTheirSizesWhenTheWindowIsResized) {
     form->Show();
+    // The client area is the outer size less Windows' standard frame (4 pixels each side, a
+    // 19-pixel caption), whatever frame this display draws: the design size leaves the view
+    // 408 x 377.
     const struct {
         const char* name;
         int width, height;
-    } sizes[] = {{"design size", 523, 445}, {"larger", 800, 600}, {"smaller", 400, 300}};
+        int clientWidth, clientHeight;
+    } sizes[] = {{"design size", 523, 445, 515, 418}, {"larger", 800, 600, 792, 573}, {"smaller", 400, 300, 392, 273}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.name);
         form->SetBounds(237, 105, size.width, size.height);
         ASSERT_TRUE(WaitUntil([&] { return form->Panel1->Height() == form->ClientHeight() - 41; }));
+        EXPECT_EQ(form->ClientWidth(), size.clientWidth);
+        EXPECT_EQ(form->ClientHeight(), size.clientHeight);
+        EXPECT_EQ(form->Width(), size.width);
+        EXPECT_EQ(form->Height(), size.height);
         EXPECT_EQ(form->Panel1->Width(), 107);
         EXPECT_EQ(form->Panel1->Left(), form->ClientWidth() - 107);
         EXPECT_EQ(form->Panel1->Top(), 0);

@@ -1,7 +1,7 @@
 // Bitmap pictures, as textures and image controls read them: the layout check, then the
 // decoder the application registers (Qt's image readers).
-#include "platform/pictures/picture_files.h"
 #include "platform/pictures/picture_codecs.h"
+#include "platform/pictures/picture_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -20,9 +20,9 @@
 
 #include "core/streams.h"
 #include "figure/motor_channel/motor_channel.h"
-#include "protocol/motor_map.h"
 #include "meshes/actor.h"
 #include "model_files/model_formats.h"
+#include "protocol/motor_map.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_bones.h"
 

@@ -24,10 +24,14 @@ bool IsPanelGrey(TRgb c) {
     return low > 180 && high - low < 12;
 }
 
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1) {
+int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1, int tolerance) {
+    const auto level = [](std::uint8_t p, std::uint8_t q) { return p > q ? p - q : q - p; };
     int count = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) count += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        for (int x = x0; x < x1; ++x) {
+            const TRgb p = a.At(x, y), q = b.At(x, y);
+            count += level(p.r, q.r) > tolerance || level(p.g, q.g) > tolerance || level(p.b, q.b) > tolerance ? 1 : 0;
+        }
     return count;
 }
 

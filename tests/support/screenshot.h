@@ -38,8 +38,9 @@ bool IsBackgroundBlue(TRgb c);
 bool IsBannerYellow(TRgb c);
 bool IsPanelGrey(TRgb c);
 
-// Number of pixels inside [x0, x1) x [y0, y1) where the two shots differ.
-int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1);
+// Number of pixels inside [x0, x1) x [y0, y1) where the two shots differ by more than
+// `tolerance` levels in a colour.
+int CountDifferences(const TScreenshot& a, const TScreenshot& b, int x0, int y0, int x1, int y1, int tolerance = 0);
 
 // Below the banner (y 2..130) of the view, everything that is not blue is the figure.
 constexpr int BelowBanner = 132;

@@ -1,7 +1,7 @@
 // kzmv507-bridge: poses the figure for programs on other machines or in other languages. It
 // listens on TCP and UDP for lines of motor commands (the syntax of `kzmv507-motor -`, several
 // pairs a line, and motions in play blocks: bridge_session.h) and forwards them to the figure
-// window on this display.
+// window on this display (on Windows, the figure window of this desktop).
 //
 // Exit codes: 0 stopped (SIGINT, SIGTERM), 2 bad arguments, 3 no display, 6 cannot listen.
 #include <csignal>
@@ -23,6 +23,21 @@ kzmv::TBridgeServer* RunningServer = nullptr;
 
 extern "C" void StopOnSignal(int) {
     if (RunningServer != nullptr) RunningServer->Stop();
+}
+
+// Windows' C library turns Ctrl-C into SIGINT, handled on a thread of its own: Stop() is safe
+// there too.
+void StopOnSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 int Fail(int code, const std::string& message) {
@@ -57,11 +72,7 @@ int main(int argc, char** argv) {
             std::cerr << "kzmv507-bridge: warning: " << server.Address().Text()
                       << " is not a loopback address: anyone who can reach it can pose the figure\n";
         RunningServer = &server;
-        struct sigaction action {};
-        action.sa_handler = StopOnSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        StopOnSignals();
         std::cout << "kzmv507-bridge: listening on " << server.Address().Text() << " (TCP and UDP)" << std::endl;
         if (!link.Ready())
             std::cerr << "kzmv507-bridge: " << link.Problem() << " yet; looking again as commands come\n";

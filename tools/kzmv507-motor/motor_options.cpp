@@ -74,7 +74,8 @@ std::string TakeOption(int id, const char* value, TMotorOptions& options) {
     const std::string text = value != nullptr ? value : "";
     switch (id) {
         case WaitOption:
-            if (!ParseSeconds(value, options.WaitSeconds)) return "--wait wants a number of seconds, not '" + text + "'";
+            if (!ParseSeconds(value, options.WaitSeconds))
+                return "--wait wants a number of seconds, not '" + text + "'";
             break;
         case SyncTimeoutOption:
             if (!ParseSeconds(value, options.SyncSeconds))
@@ -113,7 +114,8 @@ std::string TakeOption(int id, const char* value, TMotorOptions& options) {
 std::string CheckCombination(const TMotorOptions& options, const std::vector<std::string>& rest) {
     const bool playing = !options.PlayFile.empty(), recording = !options.RecordFile.empty();
     if (options.List && !rest.empty()) return "--list takes no pairs";
-    if ((playing || recording) && !rest.empty()) return std::string(playing ? "--play" : "--record") + " takes no pairs";
+    if ((playing || recording) && !rest.empty())
+        return std::string(playing ? "--play" : "--record") + " takes no pairs";
     if (playing && recording) return "--play and --record go one at a time";
     if ((options.Passes || options.Speed) && !playing) return "--loop and --speed go with --play";
     return {};
@@ -157,8 +159,8 @@ TMotorParse ParseMotorOptions(int argc, char** argv) {
         options.FromInput = true;
         return result;
     }
-    const bool pairsWanted = !options.List && !options.Get && !options.ListWindows && options.PlayFile.empty() &&
-                             options.RecordFile.empty();
+    const bool pairsWanted =
+        !options.List && !options.Get && !options.ListWindows && options.PlayFile.empty() && options.RecordFile.empty();
     if ((rest.empty() && pairsWanted) || rest.size() % 2 != 0) return fail("expected pairs of MOTOR SETTING, or '-'");
     for (std::size_t i = 0; i < rest.size(); i += 2) {
         TMotorSetting pair;

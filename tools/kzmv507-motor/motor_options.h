@@ -20,8 +20,8 @@ struct TMotorOptions {
     std::optional<int> Passes;    // --loop, instead of the motion's own
     std::optional<TSpeed> Speed;  // --speed
     bool Sync = false, Get = false, List = false, ListWindows = false, Quiet = false, Help = false;
-    bool FromInput = false;             // '-': pairs from standard input
-    std::vector<TMotorSetting> Pairs;   // from the command line, in order
+    bool FromInput = false;            // '-': pairs from standard input
+    std::vector<TMotorSetting> Pairs;  // from the command line, in order
 };
 
 // The outcome of reading the command line: options, or the message of a bad one (the program

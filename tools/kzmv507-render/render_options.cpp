@@ -240,7 +240,7 @@ const char* const Usage =
     "                        --each-command) writes one file per picture: FILE must then hold one\n"
     "                        number field, %d or %0Nd (N 1 to 9), as in turn_%03d.png; numbers\n"
     "                        count from 0. A single picture takes FILE as it is.\n"
-    "  -s, --size WxH        picture size in pixels, each 1 to 4096 (default 416x404, the window's\n"
+    "  -s, --size WxH        picture size in pixels, each 1 to 4096 (default 408x377, the window's\n"
     "                        3D view); the banner keeps its pixel size and place, as in the window\n"
     "      --no-banner       leave out the banner (logo and name) over the top-left corner\n"
     "  -c, --commands FILE   read commands from FILE ('-': standard input), as '-' reads them; they\n"

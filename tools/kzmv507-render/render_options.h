@@ -24,8 +24,8 @@ enum class TSequence { sqNone, sqTurntable, sqEachCommand };
 struct TRenderOptions {
     std::string OutFile;     // empty: no picture
     std::string ExportFile;  // empty: no export
-    int Width = 416;         // the window's 3D view
-    int Height = 404;
+    int Width = 408;         // the window's 3D view
+    int Height = 377;
     bool Banner = true;
     // Set when any of --azimuth, --elevation, --distance was given (the others then keep the
     // window's); otherwise the camera stays exactly where the window puts it.

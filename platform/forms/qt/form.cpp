@@ -8,16 +8,16 @@
 #include "platform/forms/application.h"
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/qt/x11/x11_window.h"
+#include "platform/forms/standard_frame.h"
 
 namespace kzmv {
 namespace {
 
-// The form's top-level widget: keeps the window class across native window changes, brings the
-// outer size right once the frame is known, and reports closing.
+// The form's top-level widget: keeps the window class across native window changes and reports
+// closing.
 class TFormWidget : public TContainerWidget {
 public:
     std::function<void()> onNativeWindow;
-    std::function<void()> onFirstShow;
     std::function<void()> onClose;
     std::function<void(QKeyEvent&)> onKeyPress;
 
@@ -25,11 +25,6 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::WinIdChange && onNativeWindow) onNativeWindow();
         return TContainerWidget::event(event);
-    }
-    void showEvent(QShowEvent* event) override {
-        TContainerWidget::showEvent(event);
-        if (!shown_ && onFirstShow) onFirstShow();
-        shown_ = true;
     }
     void closeEvent(QCloseEvent* event) override {
         TContainerWidget::closeEvent(event);
@@ -40,9 +35,6 @@ protected:
         if (onKeyPress) onKeyPress(*event);
         TContainerWidget::keyPressEvent(event);
     }
-
-private:
-    bool shown_ = false;
 };
 
 TFormWidget& FormWidget(const TForm& form) { return static_cast<TFormWidget&>(*WidgetOf(form)); }
@@ -58,9 +50,6 @@ TKeyCode KeyCodeOf(int qtKey) {
 
 struct TForm::NativeState {
     std::unique_ptr<TWindowMessageFilter> messageFilter;
-    std::unique_ptr<TFrameExtentsWatcher> frameWatcher;
-    // The client size the form last gave the window: a different one was the user's choice.
-    QSize clientSizeSet;
     // What was published, by atom, to put back on a native window made anew.
     std::map<std::uint32_t, std::vector<std::int32_t>> published;
     std::map<std::string, std::uint32_t> atoms;
@@ -76,11 +65,6 @@ TForm::TForm(std::string windowClassName)
     widget.onNativeWindow = [this, instance] {
         SetX11WindowClass(FormWidget(*this), instance, windowClassName_);
         for (const auto& [atom, values] : native_->published) SetX11IntegerProperty(FormWidget(*this), atom, values);
-    };
-    widget.onFirstShow = [this] {
-        if (designWidth_ > 0)
-            SetBounds(FormWidget(*this).frameGeometry().x(), FormWidget(*this).frameGeometry().y(), designWidth_,
-                      designHeight_);
     };
     widget.onClose = [this] {
         if (OnClose) TApplication::Guard(OnClose);
@@ -99,16 +83,13 @@ TForm::TForm(std::string windowClassName)
         widget, [this](std::int32_t number, std::int32_t param1, std::int32_t param2) {
             DispatchMessage(number, param1, param2);
         });
-    native_->frameWatcher = std::make_unique<TFrameExtentsWatcher>(widget, [this] { FitOuterSizeToFrame(); });
 }
 
 TForm::~TForm() {
     TFormWidget& widget = FormWidget(*this);
     widget.onNativeWindow = nullptr;
-    widget.onFirstShow = nullptr;
     widget.onClose = nullptr;
     widget.onKeyPress = nullptr;
-    native_->frameWatcher.reset();
     native_->messageFilter.reset();
 }
 
@@ -118,23 +99,13 @@ void TForm::SetCaption(const std::string& caption) {
 
 std::string TForm::Caption() const { return FormWidget(*this).windowTitle().toStdString(); }
 
+// The client area is what Windows leaves inside the outer size with its standard frame, whatever
+// frame (or none) the window manager puts around it. The position goes to the window system as
+// it is; where a window manager then puts its frame is its own choice.
 void TForm::SetBounds(int left, int top, int width, int height) {
-    designWidth_ = width;
-    designHeight_ = height;
     TFormWidget& widget = FormWidget(*this);
-    const QSize frame = widget.frameGeometry().size() - widget.geometry().size();
-    widget.move(left, top);  // a window's position is that of its frame
-    native_->clientSizeSet = QSize(std::max(width - frame.width(), 0), std::max(height - frame.height(), 0));
-    widget.resize(native_->clientSizeSet);
-}
-
-void TForm::FitOuterSizeToFrame() {
-    TFormWidget& widget = FormWidget(*this);
-    const std::optional<TFrameExtents> frame = X11FrameExtents(widget);
-    if (!frame || designWidth_ <= 0 || widget.size() != native_->clientSizeSet) return;
-    native_->clientSizeSet = QSize(std::max(designWidth_ - frame->Left - frame->Right, 0),
-                                   std::max(designHeight_ - frame->Top - frame->Bottom, 0));
-    widget.resize(native_->clientSizeSet);
+    widget.move(left, top);
+    widget.resize(std::max(width - TStandardFrame::Width, 0), std::max(height - TStandardFrame::Height, 0));
 }
 
 void TForm::PublishIntegers(const std::string& name, std::span<const std::int32_t> values) {
@@ -145,8 +116,8 @@ void TForm::PublishIntegers(const std::string& name, std::span<const std::int32_
     SetX11IntegerProperty(FormWidget(*this), found->second, values);
 }
 
-int TForm::Width() const { return FormWidget(*this).frameGeometry().width(); }
-int TForm::Height() const { return FormWidget(*this).frameGeometry().height(); }
+int TForm::Width() const { return FormWidget(*this).width() + TStandardFrame::Width; }
+int TForm::Height() const { return FormWidget(*this).height() + TStandardFrame::Height; }
 
 void TForm::Show() { FormWidget(*this).show(); }
 void TForm::Close() { FormWidget(*this).close(); }

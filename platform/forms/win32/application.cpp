@@ -1,6 +1,9 @@
 #include "platform/forms/application.h"
 
+#include <algorithm>
 #include <clocale>
+#include <tuple>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "platform/forms/form.h"
@@ -62,14 +65,29 @@ void TApplication::Run() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ProcessMessages() {
+    // What waits at the call runs; what its handlers post meanwhile (a clock step posts the
+    // next) waits for the next run, so the call returns however often a callback posts itself.
+    const WPARAM marker = PostQueueMarker();
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!QueueMarkerReached(marker) && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             // The loop that runs the application ends on it: it goes back for that loop.
             PostQuitMessage(int(message.wParam));
             return;
         }
         Dispatch(message);
+    }
+    // Windows hands out input, painting and timer ticks only while no posted message waits, and
+    // a loop that always finds one posted (the clock's) would never see them: they run here. A
+    // timer or a paint that comes round again (a tick slower than its interval) ends the run.
+    constexpr UINT NotPosted = PM_REMOVE | ((QS_SENDMESSAGE | QS_INPUT | QS_PAINT | QS_TIMER) << 16);
+    std::vector<std::tuple<HWND, UINT, WPARAM>> recurring;
+    while (PeekMessageW(&message, nullptr, 0, 0, NotPosted)) {
+        Dispatch(message);
+        if (message.message != WM_TIMER && message.message != WM_PAINT) continue;
+        const std::tuple<HWND, UINT, WPARAM> source{message.hwnd, message.message, message.wParam};
+        if (std::find(recurring.begin(), recurring.end(), source) != recurring.end()) return;
+        recurring.push_back(source);
     }
 }
 

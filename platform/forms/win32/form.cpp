@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/standard_frame.h"
 #include "platform/forms/win32/win32_bridge.h"
 #include "protocol/kzmv507_protocol.h"
 
@@ -80,11 +81,15 @@ std::string TForm::Caption() const {
     return WideToUtf8(text);
 }
 
-// Windows places and sizes a top-level window by its frame: the values are taken as they are.
+// The client area is what the outer size leaves with the standard frame; the window gets the
+// outer size this system's own frame needs around that client area (the same where the system
+// draws the standard frame, larger where its frame is thicker).
 void TForm::SetBounds(int left, int top, int width, int height) {
-    designWidth_ = width;
-    designHeight_ = height;
-    MoveWindow(WindowOf(*this), left, top, std::max(width, 0), std::max(height, 0), TRUE);
+    HWND window = WindowOf(*this);
+    RECT bounds{0, 0, std::max(width - TStandardFrame::Width, 0), std::max(height - TStandardFrame::Height, 0)};
+    AdjustWindowRectEx(&bounds, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    MoveWindow(window, left, top, int(bounds.right - bounds.left), int(bounds.bottom - bounds.top), TRUE);
 }
 
 int TForm::Width() const {

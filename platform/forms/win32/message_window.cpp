@@ -1,6 +1,7 @@
 // The hidden message-only window of the application: it runs callbacks posted through the
 // message queue and the ticks of the timers, so both also run in loops nested in a handler or
 // a message box.
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -12,6 +13,8 @@ namespace kzmv {
 namespace {
 
 constexpr UINT RunPostedMessage = WM_APP + 1;
+// Posted by ProcessMessages behind what waits in the queue; wParam is the marker's number.
+constexpr UINT QueueMarkerMessage = WM_APP + 2;
 
 struct TMessageWindow {
     HWND window = nullptr;
@@ -19,6 +22,9 @@ struct TMessageWindow {
     std::deque<std::function<void()>> posted;
     std::map<UINT_PTR, std::function<void()>> timers;
     UINT_PTR nextTimer = 1;
+    // Markers are numbered in the order they are posted and leave the queue in that order.
+    WPARAM lastMarkerPosted = 0;
+    WPARAM lastMarkerReached = 0;
 };
 
 TMessageWindow& State() {
@@ -34,6 +40,10 @@ LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             state.posted.pop_front();
             callback();  // guarded by whoever posted it
         }
+        return 0;
+    }
+    if (message == QueueMarkerMessage) {
+        state.lastMarkerReached = std::max(state.lastMarkerReached, wParam);
         return 0;
     }
     if (message == WM_TIMER) {
@@ -70,6 +80,16 @@ void PostCallback(std::function<void()> callback) {
     State().posted.push_back(std::move(callback));
     PostMessageW(window, RunPostedMessage, 0, 0);
 }
+
+WPARAM PostQueueMarker() {
+    HWND window = MessageWindow();
+    const WPARAM marker = ++State().lastMarkerPosted;
+    // A full queue takes no marker: the caller then runs until the queue is empty.
+    if (!PostMessageW(window, QueueMarkerMessage, marker, 0)) State().lastMarkerReached = marker;
+    return marker;
+}
+
+bool QueueMarkerReached(WPARAM marker) { return State().lastMarkerReached >= marker; }
 
 UINT_PTR StartTimer(int milliseconds, std::function<void()> tick) {
     TMessageWindow& state = State();

@@ -67,6 +67,11 @@ void RouteWheelToWindowUnderMouse(MSG& message);
 
 // The hidden window that runs posted callbacks and timer ticks, made on first use.
 void PostCallback(std::function<void()> callback);
+// Posts a marker behind every message now in the thread's queue; once the marker has been
+// dispatched, everything posted before it has run. Markers of nested loops are numbered, so a
+// nested loop that passes an outer loop's marker tells the outer one.
+WPARAM PostQueueMarker();
+bool QueueMarkerReached(WPARAM marker);
 // `tick` runs every `milliseconds` from the message loop until the timer is stopped.
 UINT_PTR StartTimer(int milliseconds, std::function<void()> tick);
 void StopTimer(UINT_PTR timer);

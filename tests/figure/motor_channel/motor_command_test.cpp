@@ -10,8 +10,8 @@
 
 #include "core/exceptions.h"
 #include "figure/motor_channel/motor_channel.h"
-#include "tests/figure/motor_channel/motor_table_cases.h"
 #include "skeleton/skeleton.h"
+#include "tests/figure/motor_channel/motor_table_cases.h"
 
 namespace kzmv {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "core/exceptions.h"
-#include "tests/platform/forms/forms_test_support.h"
 #include "platform/forms/form.h"
 #include "platform/forms/images.h"
+#include "tests/platform/forms/forms_test_support.h"
 
 namespace kzmv {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tests/platform/pictures/bitmap_file_builder.h"
 #include "core/exceptions.h"
 #include "platform/pictures/bitmap_layout.h"
+#include "tests/platform/pictures/bitmap_file_builder.h"
 
 namespace kzmv {
 namespace {

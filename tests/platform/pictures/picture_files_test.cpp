@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "tests/platform/pictures/bitmap_file_builder.h"
 #include "core/exceptions.h"
-#include "platform/pictures/picture_files.h"
 #include "platform/pictures/picture_codecs.h"
+#include "platform/pictures/picture_files.h"
+#include "tests/platform/pictures/bitmap_file_builder.h"
 
 namespace kzmv {
 namespace {

@@ -40,8 +40,11 @@ TEST(BridgeOptions, MistakesAreNamed) {
         {"an option without its value", {"--listen"}, "--listen wants a value"},
         {"an argument", {"now"}, "unexpected argument 'now'"},
         {"no clients", {"--max-clients", "0"}, "--max-clients wants a number from 1 to 1000, not '0'"},
-        {"a negative idle time", {"--idle-timeout", "-1"}, "--idle-timeout wants a number of seconds from 0 to 86400, not '-1'"},
-        {"an idle time beyond a day", {"--idle-timeout", "86401"},
+        {"a negative idle time",
+         {"--idle-timeout", "-1"},
+         "--idle-timeout wants a number of seconds from 0 to 86400, not '-1'"},
+        {"an idle time beyond a day",
+         {"--idle-timeout", "86401"},
          "--idle-timeout wants a number of seconds from 0 to 86400, not '86401'"},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 #include "client/kzmv507_client.h"
 
 #include "tests/bridge/socket_client.h"
-#include "tests/tools/kzmv507-bridge/running_bridge.h"
 #include "tests/support/running_figure.h"
+#include "tests/tools/kzmv507-bridge/running_bridge.h"
 
 namespace kzmv::e2e {
 namespace {
@@ -44,7 +44,7 @@ TEST(BridgeWithTheWindow, FollowsTheWindowAwayAndBack) {
     // The right upper arm hangs down: the picture changes.
     EXPECT_EQ(Ask(client, "1 127"), "ok 1");
     EXPECT_TRUE(
-        figure->PollShots([&](const TScreenshot& s) { return CountDifferences(s, start, 0, 132, 416, 404) > 100; })
+        figure->PollShots([&](const TScreenshot& s) { return CountDifferences(s, start, 0, 132, 408, 377) > 100; })
             .accepted);
 
     figure.reset();
@@ -57,7 +57,7 @@ TEST(BridgeWithTheWindow, FollowsTheWindowAwayAndBack) {
     EXPECT_TRUE(WaitFor([&] { return Ask(client, "4 0").starts_with("ok 1"); })) << "the new window was not found";
     EXPECT_EQ(Ask(client, "1 127"), "ok 1");
     EXPECT_TRUE(
-        figure->PollShots([&](const TScreenshot& s) { return CountDifferences(s, reopened, 0, 132, 416, 404) > 100; })
+        figure->PollShots([&](const TScreenshot& s) { return CountDifferences(s, reopened, 0, 132, 408, 377) > 100; })
             .accepted);
 
     EXPECT_TRUE(bridge.StillRunning());

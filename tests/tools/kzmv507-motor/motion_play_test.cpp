@@ -3,7 +3,7 @@
 // last key; a motion recorded with --record from another program's commands plays back, on a
 // fresh window, to the same state and the same picture.
 //
-// Screen geometry at the window's design size (view 416 x 404): the figure faces the camera,
+// Screen geometry at the window's design size (view 408 x 377): the figure faces the camera,
 // its right arm out to the left of the picture at y 160..182, its head under the banner above
 // y 155, its legs from y 210 to 280 (measured on the pictures).
 #include <gtest/gtest.h>
@@ -21,13 +21,13 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
-#include "tests/support/running_figure.h"
 #include "tests/support/child_process.h"
+#include "tests/support/running_figure.h"
 
 namespace kzmv::e2e {
 namespace {
 
-constexpr int ViewWidth = 416, ViewHeight = 404;
+constexpr int ViewWidth = 408, ViewHeight = 377;
 
 struct TRegion {
     int x0, y0, x1, y1;
@@ -83,7 +83,7 @@ TEST(ShippedMotions, PlayVisiblyAndEndOnTheirLastKey) {
         int leastChanged;    // pixels there, at the motion's widest
         TRegion staysStill;  // where it does not, for a motion of one part
     };
-    const TRegion arm{90, 110, 210, 200}, head{100, 0, 330, 150}, legs{140, 205, 300, 290};
+    const TRegion arm{86, 97, 206, 187}, head{96, 0, 326, 137}, legs{136, 192, 296, 277};
     const TCase cases[] = {
         {"wave.motion", arm, 800, legs},
         {"nod.motion", head, 1000, legs},

@@ -6,14 +6,16 @@
 //   |            figure              |
 //   |        (centre column)         |
 //   |             blue               |
-//   +--------------------------------+ 404
-//   0                               416
+//   +--------------------------------+ 377
+//   0                               408
+#include <cstdlib>
+
 #include "tests/tools/kzmv507-render/render_test_support.h"
 
 namespace kzmv::render_test {
 namespace {
 
-constexpr int ViewWidth = 416, ViewHeight = 404;
+constexpr int ViewWidth = 408, ViewHeight = 377;
 
 // The banner's rectangle in the view: x 1..379, y 2..130.
 bool InBanner(int x, int y) { return x >= 1 && x < 379 && y >= 2 && y < 130; }
@@ -30,9 +32,9 @@ TEST_F(RenderToolTest, DrawsThePosedFigureWithNoDisplay) {
         EXPECT_TRUE(IsBackgroundBlue(shot.pixel(x, y))) << x << ", " << y;
     // The body covers the centre column between the neck and the hips; nothing below the feet.
     int body = 0;
-    for (int y = 150; y < 230; ++y) body += IsBackgroundBlue(shot.pixel(ViewWidth / 2, y)) ? 0 : 1;
+    for (int y = 137; y < 217; ++y) body += IsBackgroundBlue(shot.pixel(ViewWidth / 2, y)) ? 0 : 1;
     EXPECT_GE(body, 72);
-    for (int y = 320; y < ViewHeight; ++y) ASSERT_TRUE(IsBackgroundBlue(shot.pixel(ViewWidth / 2, y))) << "y " << y;
+    for (int y = 307; y < ViewHeight; ++y) ASSERT_TRUE(IsBackgroundBlue(shot.pixel(ViewWidth / 2, y))) << "y " << y;
     // The banner's yellow name, and yellow nowhere else.
     int nameYellow = 0, otherYellow = 0;
     for (int y = 0; y < ViewHeight; ++y)
@@ -55,9 +57,14 @@ TEST_F(RenderToolTest, AShoulderCommandMovesTheArmAndLeavesTheLegs) {
     ASSERT_EQ(Render({"--out", "start.png"}).ExitCode, 0);
     ASSERT_EQ(Render({"2", "230", "--out", "arm.png"}).ExitCode, 0);
     const QImage start = Picture("start.png"), arm = Picture("arm.png");
+    // The depth test's rounding may turn a pixel a level lighter or darker, which moves nothing.
+    const auto moved = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+               std::abs(qBlue(p) - qBlue(q)) > 2;
+    };
     int upper = 0, lower = 0;
     for (int y = 0; y < ViewHeight; ++y)
-        for (int x = 0; x < ViewWidth; ++x) (y < 250 ? upper : lower) += start.pixel(x, y) != arm.pixel(x, y);
+        for (int x = 0; x < ViewWidth; ++x) (y < 237 ? upper : lower) += moved(start.pixel(x, y), arm.pixel(x, y));
     EXPECT_GT(upper, 200);
     EXPECT_EQ(lower, 0) << "the legs and feet stay where they were";
 }

@@ -2,7 +2,6 @@
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -64,46 +63,6 @@ void SetX11IntegerProperty(QWidget& window, std::uint32_t atom, std::span<const 
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom, XCB_ATOM_INTEGER, 32,
                         std::uint32_t(values.size()), values.data());
     xcb_flush(connection);
-}
-
-std::optional<TFrameExtents> X11FrameExtents(QWidget& window) {
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return std::nullopt;
-    const xcb_atom_t atom = InternAtom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, xcb_window_t(window.winId()), atom, XCB_ATOM_CARDINAL, 0, 4);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return std::nullopt;
-    std::optional<TFrameExtents> extents;
-    if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        extents = TFrameExtents{int(value[0]), int(value[1]), int(value[2]), int(value[3])};
-    }
-    std::free(reply);
-    return extents;
-}
-
-TFrameExtentsWatcher::TFrameExtentsWatcher(QWidget& window, std::function<void()> changed)
-    : window_(&window), changed_(std::move(changed)) {
-    if (xcb_connection_t* connection = X11Connection()) {
-        extentsAtom_ = InternAtom(connection, "_NET_FRAME_EXTENTS");
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-}
-
-TFrameExtentsWatcher::~TFrameExtentsWatcher() {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool TFrameExtentsWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || extentsAtom_ == XCB_ATOM_NONE || window_ == nullptr) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    if (notify->atom != extentsAtom_ || notify->window != xcb_window_t(window_->internalWinId())) return false;
-    // Qt takes the event too (it keeps its own idea of the frame): later, from the queue, both agree.
-    QTimer::singleShot(0, window_.data(), [changed = changed_] { changed(); });
-    return false;
 }
 
 TWindowMessageFilter::TWindowMessageFilter(QWidget& window, TDispatch dispatch)

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -28,27 +27,6 @@ std::uint32_t X11Atom(const std::string& name);
 // Replaces the property `atom` of the window's native top-level window by `values`, as type
 // INTEGER, format 32.
 void SetX11IntegerProperty(QWidget& window, std::uint32_t atom, std::span<const std::int32_t> values);
-
-// The frame a window manager put around the window, as it reports it (_NET_FRAME_EXTENTS);
-// none without a report.
-struct TFrameExtents {
-    int Left = 0, Right = 0, Top = 0, Bottom = 0;
-};
-std::optional<TFrameExtents> X11FrameExtents(QWidget& window);
-
-// Calls `changed` after the window manager has reported a new frame for the widget's native
-// window. The report is read by the time it runs.
-class TFrameExtentsWatcher : public QAbstractNativeEventFilter {
-public:
-    TFrameExtentsWatcher(QWidget& window, std::function<void()> changed);
-    ~TFrameExtentsWatcher() override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-private:
-    QPointer<QWidget> window_;
-    std::function<void()> changed_;
-    std::uint32_t extentsAtom_ = 0;
-};
 
 // Hands every ClientMessage of format 32 and type kzmv507::WindowMessageAtom that arrives for the
 // widget's native window to `dispatch` (number, first and second parameter) and swallows it.

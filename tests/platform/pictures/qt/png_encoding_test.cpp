@@ -5,8 +5,8 @@
 #include <QImage>
 
 #include "core/exceptions.h"
-#include "platform/pictures/picture_files.h"
 #include "platform/pictures/picture_codecs.h"
+#include "platform/pictures/picture_files.h"
 
 namespace kzmv {
 namespace {

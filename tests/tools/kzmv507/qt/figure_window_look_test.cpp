@@ -8,10 +8,12 @@
 //   |          figure              | panel   |
 //   |      (centre column)         | 107 px  |
 //   |           blue               |         |
-//   +------------------------------+---------+  404 = 445 - 41
+//   +------------------------------+---------+  377 = 418 - 41
 //   | bottom strip, 41 px                    |
-//   +----------------------------------------+  445
-//   0                             416       523
+//   +----------------------------------------+  418
+//   0                             408       515
+//
+// The client area is 515 x 418: the window's 523 x 445 less Windows' standard frame.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -22,7 +24,7 @@
 namespace kzmv::e2e {
 namespace {
 
-constexpr int WindowWidth = 523, WindowHeight = 445;
+constexpr int WindowWidth = 515, WindowHeight = 418;
 constexpr int PanelWidth = 107, StripHeight = 41;
 constexpr int ViewWidth = WindowWidth - PanelWidth, ViewHeight = WindowHeight - StripHeight;
 
@@ -60,9 +62,9 @@ TEST_F(FigureWindowLook, ShowsTheFigureOnBlueWithBannerAndPanels) {
     // the banner, and nothing is drawn under its feet.
     const int centre = ViewWidth / 2;
     int body = 0;
-    for (int y = 150; y < 230; ++y) body += IsBackgroundBlue(shot_.At(centre, y)) ? 0 : 1;
+    for (int y = 137; y < 217; ++y) body += IsBackgroundBlue(shot_.At(centre, y)) ? 0 : 1;
     EXPECT_GE(body, 72) << "of 80 pixels of the centre column between the neck and the hips";
-    for (int y = 320; y < ViewHeight; ++y) ASSERT_TRUE(IsBackgroundBlue(shot_.At(centre, y))) << "y " << y;
+    for (int y = 307; y < ViewHeight; ++y) ASSERT_TRUE(IsBackgroundBlue(shot_.At(centre, y))) << "y " << y;
 
     // The banner's yellow name over the view's top-left part (the dot of its i reaches up to
     // y 37), and no yellow elsewhere: the logo and the figure's shoes are orange.

@@ -1,9 +1,9 @@
 // Motor commands sent to the real program from outside, through the client library and the
 // command-line client, checked on screenshots of its window. Each test starts its own program.
 //
-// Screen geometry at the window's design size (view 416 x 404 at the top-left): the camera
-// at (0, 10, 60) looks at the origin with about 56.7 degrees across 416 pixels, so one scene
-// unit at the figure's depth (about 60.8) spans about 208 / tan(28.35 deg) / 60.8 = 6.3 pixels.
+// Screen geometry at the window's design size (view 408 x 377 at the top-left): the camera
+// at (0, 10, 60) looks at the origin with about 56.7 degrees across 408 pixels, so one scene
+// unit at the figure's depth (about 60.8) spans about 204 / tan(28.35 deg) / 60.8 = 6.2 pixels.
 // The figure faces the camera: its right arm is on the left of the picture.
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 namespace kzmv::e2e {
 namespace {
 
-constexpr int ViewWidth = 416, ViewHeight = 404;
+constexpr int ViewWidth = 408, ViewHeight = 377;
 // The head, the face on its front and the banner over it.
-constexpr int HeadBottom = 150;
+constexpr int HeadBottom = 137;
 
 using TCommands = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(figure_.Ready()) << figure_.StartProblem();
         start_ = figure_.Shot();
-        ASSERT_EQ(start_.width, 523);
-        ASSERT_EQ(start_.height, 445);
+        ASSERT_EQ(start_.width, 515);
+        ASSERT_EQ(start_.height, 418);
     }
 
     // Sends the commands and waits for a picture that differs from `before`.
@@ -82,7 +82,7 @@ TEST_F(FigureWindowMotors, FaceMotorsChangeTheFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TScreenshot after = SendAndAwaitChange(c.commands, before);
-        EXPECT_GT(CountDifferences(before, after, 100, 0, 320, HeadBottom), 200) << "in the head";
+        EXPECT_GT(CountDifferences(before, after, 96, 0, 316, HeadBottom), 200) << "in the head";
         EXPECT_EQ(CountDifferences(before, after, 0, HeadBottom, ViewWidth, ViewHeight), 0) << "below the head";
         before = after;
     }
@@ -106,9 +106,10 @@ TEST_F(FigureWindowMotors, ArmMotorsMoveTheRightArm) {
         SavePng(after, ArtefactPath(std::string("arm_motor") + std::to_string(c.motor) + ".png"));
         // Every changed pixel lies on the picture's left half, the right arm's side; none on
         // the left arm's side. The shoulder root's skin reaches across the neck: its shading
-        // changes a level there, up to x = 233.
+        // changes a level there, up to x = 229; elsewhere the depth test's rounding may turn a
+        // pixel a level lighter or darker, which moves nothing.
         EXPECT_GT(CountDifferences(before, after, 0, 0, ViewWidth / 2, ViewHeight), 30);
-        EXPECT_EQ(CountDifferences(before, after, ViewWidth / 2 + 30, 0, ViewWidth, ViewHeight), 0);
+        EXPECT_EQ(CountDifferences(before, after, ViewWidth / 2 + 30, 0, ViewWidth, ViewHeight, 2), 0);
         before = after;
     }
 }

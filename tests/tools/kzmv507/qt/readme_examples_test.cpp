@@ -2,7 +2,7 @@
 // in), each against a fresh figure program; every test checks the effect the example's
 // comment claims, on screenshots and on the state the window publishes.
 //
-// Screen geometry at the window's design size (view 416 x 404): the figure faces the camera,
+// Screen geometry at the window's design size (view 408 x 377): the figure faces the camera,
 // its right arm out to the left of the picture at y 160..182, its head (under the banner)
 // above y 135; one scene unit at the figure's depth is about 6.3 pixels.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@
 namespace kzmv::e2e {
 namespace {
 
-constexpr int ViewWidth = 416, ViewHeight = 404;
+constexpr int ViewWidth = 408, ViewHeight = 377;
 constexpr int BelowBanner = 132;
 
 struct Example {
@@ -196,7 +196,7 @@ TEST_F(ReadmeExamples, MoveRightStaysInView) {
 
 TEST_F(ReadmeExamples, WaveSwingsTheForearmUpAndOutAndRests) {
     // The arm's two pictures of the wave, made first with the same commands.
-    const Region arm{100, 120, 200, 200}, aboveTheElbow{150, 155, 172, 168}, leftOfTheElbow{130, 148, 152, 172};
+    const Region arm{96, 107, 196, 187}, aboveTheElbow{146, 142, 168, 155}, leftOfTheElbow{126, 135, 148, 159};
     const auto pose = [&](std::vector<std::pair<std::int32_t, std::int32_t>> commands, std::uint32_t handled) {
         for (auto [motor, setting] : commands) observer_.SendMotorCommand(motor, setting);
         EXPECT_TRUE(observer_.Sync() && Handled(handled));
@@ -271,7 +271,7 @@ TEST_F(ReadmeExamples, PythonNodsTheHeadDown) {
 }
 
 TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
-    const Region arm{90, 110, 210, 200};
+    const Region arm{86, 97, 206, 187};
     std::atomic<int> exitCode = -1;
     std::thread example([&] { exitCode = Run("motion"); });
     int mostMoved = 0;

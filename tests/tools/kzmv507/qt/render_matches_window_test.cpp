@@ -15,7 +15,7 @@
 namespace kzmv::e2e {
 namespace {
 
-constexpr int ViewWidth = 416, ViewHeight = 404;
+constexpr int ViewWidth = 408, ViewHeight = 377;
 // For the message when they are not equal: pixels that differ at all, and pixels that differ by
 // more than a few levels in a channel (a different picture rather than a different rounding).
 constexpr int FewLevels = 16;

@@ -1,6 +1,7 @@
-// The window's size under a real window manager (openbox): the stored outer size, 523 x 445,
-// holds with the frame included, so the 3D view keeps its design size of 408 x 377 (without a
-// window manager there is no frame and the view is 416 x 404, as the other tests see it).
+// The window's size under a real window manager (openbox): the client area is what the stored
+// outer size, 523 x 445, leaves with Windows' standard frame, 515 x 418, whatever frame openbox
+// draws, so the 3D view keeps its design size of 408 x 377 (as without a window manager, where
+// the other tests see it).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -69,7 +70,7 @@ std::vector<long> FrameExtents(Display* display, Window window) {
     return extents;
 }
 
-TEST(WindowManager, OuterSizeHoldsWithTheFrame) {
+TEST(WindowManager, TheClientAreaIsTheStandardOneWhateverTheFrame) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     WindowManager manager;
@@ -80,22 +81,26 @@ TEST(WindowManager, OuterSizeHoldsWithTheFrame) {
     std::vector<long> frame;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     int width = 0, height = 0;
-    // The frame is reported after the window is shown; the window is sized again then.
+    // The frame is reported after the window is shown; nothing is sized again then.
     for (;;) {
         frame = FrameExtents(display, figure.Window());
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, figure.Window(), &attributes);
         width = attributes.width;
         height = attributes.height;
-        if ((frame.size() == 4 && width == 523 - frame[0] - frame[1] && height == 445 - frame[2] - frame[3]) ||
-            std::chrono::steady_clock::now() > deadline)
-            break;
+        if (frame.size() == 4 || std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(frame.size(), 4u) << "no frame reported";
     EXPECT_GT(frame[2], 0) << "a title bar";
-    EXPECT_EQ(width + frame[0] + frame[1], 523);
-    EXPECT_EQ(height + frame[2] + frame[3], 445);
+    // A moment for a resize that should not come.
+    std::this_thread::sleep_for(500ms);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, figure.Window(), &attributes);
+    EXPECT_EQ(attributes.width, 515);
+    EXPECT_EQ(attributes.height, 418);
+    width = attributes.width;
+    height = attributes.height;
     // The panels keep their sizes: the view is what remains, once the window is drawn at its
     // new size.
     const int viewWidth = width - 107, viewHeight = height - 41;
@@ -108,6 +113,8 @@ TEST(WindowManager, OuterSizeHoldsWithTheFrame) {
     const auto drawn = figure.PollShots(laidOut, 20s);
     SavePng(drawn.shot, ArtefactPath("under_window_manager.png"));
     EXPECT_TRUE(drawn.accepted) << "view " << viewWidth << " x " << viewHeight << " and its panels";
+    EXPECT_EQ(viewWidth, 408);
+    EXPECT_EQ(viewHeight, 377);
     XCloseDisplay(display);
 }
 

@@ -68,6 +68,19 @@ protected:
     int viewHeight_ = 0;
 };
 
+TEST_F(FigureWindowWin32, ItsViewHasTheDesignSize) {
+    // 523 x 445 outside less the standard frame is a client area of 515 x 418; the panels leave
+    // 408 x 377, as on Linux with or without a window manager.
+    EXPECT_EQ(start_.width, 515);
+    EXPECT_EQ(start_.height, 418);
+    EXPECT_EQ(viewWidth_, 408);
+    EXPECT_EQ(viewHeight_, 377);
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(figure_.Window(), &outer));
+    EXPECT_EQ(outer.right - outer.left, 523);
+    EXPECT_EQ(outer.bottom - outer.top, 445);
+}
+
 TEST_F(FigureWindowWin32, ShowsTheFigureWithBannerAndPanels) {
     int yellow = 0;
     for (int y = 0; y < 130; ++y)
@@ -177,6 +190,36 @@ TEST_F(FigureWindowWin32, MotorToolPlaysAMotion) {
     EXPECT_NE(state.find("\n12 127 "), std::string::npos) << state;
     EXPECT_NE(state.find("\n11 127 "), std::string::npos) << state;
     EXPECT_EQ(state.find(": 0 motor messages handled\n"), std::string::npos) << state;
+}
+
+// Windows' own OpenGL 1.1 has no framebuffer objects; the view then draws into a bitmap. The
+// switch makes the program draw so under Wine, where both ways can be compared.
+TEST(FigureWindowWin32Drawing, WithOpenGl11AloneTheWindowShowsTheSamePicture) {
+    TScreenshot usual, bitmapDrawn;
+    {
+        TRunningFigure figure(KZMV_FIGURE_PROGRAM);
+        ASSERT_TRUE(figure.Ready()) << figure.StartProblem();
+        usual = figure.Shot();
+    }
+    {
+        TRunningFigure figure(KZMV_FIGURE_PROGRAM, {"KZMV507_OPENGL_1_1=1"});
+        ASSERT_TRUE(figure.Ready()) << figure.StartProblem();
+        bitmapDrawn = figure.Shot();
+    }
+    ASSERT_EQ(bitmapDrawn.width, usual.width);
+    ASSERT_EQ(bitmapDrawn.height, usual.height);
+    EXPECT_GT(FigureBelowBanner(bitmapDrawn, 408, 377).pixels, 4000) << "the figure";
+    // The same shapes everywhere: Mesa under Wine rounds a few shaded colours differently when
+    // drawing into a bitmap (about 230 pixels by a level or two, a handful by up to 12).
+    int differing = 0, largest = 0;
+    for (std::size_t i = 0; i < usual.pixels.size(); ++i) {
+        const TRgb a = usual.pixels[i], b = bitmapDrawn.pixels[i];
+        const int difference = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        differing += difference > 0 ? 1 : 0;
+        largest = std::max(largest, difference);
+    }
+    EXPECT_LT(differing, int(usual.pixels.size() / 200));
+    EXPECT_LE(largest, 24);
 }
 
 TEST(FigureWindowWin32Tools, MotorToolHelpAndBadArguments) {

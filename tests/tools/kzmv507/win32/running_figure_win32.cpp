@@ -65,11 +65,22 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     return int(code);
 }
 
-TRunningFigure::TRunningFigure(const std::string& executable, std::chrono::milliseconds startWait) {
+TRunningFigure::TRunningFigure(const std::string& executable, const std::vector<std::string>& environment,
+                               std::chrono::milliseconds startWait) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring line = CommandLine(executable, {});
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+    // The child inherits this process's environment as it is when it starts.
+    for (const std::string& entry : environment) {
+        const std::size_t equals = entry.find('=');
+        SetEnvironmentVariableW(Utf8ToWide(entry.substr(0, equals)).c_str(),
+                                Utf8ToWide(entry.substr(equals + 1)).c_str());
+    }
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+    for (const std::string& entry : environment)
+        SetEnvironmentVariableW(Utf8ToWide(entry.substr(0, entry.find('='))).c_str(), nullptr);
+    if (!started) {
         startProblem_ = "cannot start " + executable;
         return;
     }

@@ -23,9 +23,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 
 class TRunningFigure {
 public:
-    // Starts `executable`; waits up to `startWait` for its window of class TFormKZMV507 and
-    // its first drawn frame. Check Ready() afterwards.
-    explicit TRunningFigure(const std::string& executable, std::chrono::milliseconds startWait = 90s);
+    // Starts `executable` with `environment` (NAME=VALUE entries) added to this process's; waits
+    // up to `startWait` for its window of class TFormKZMV507 and its first drawn frame. Check
+    // Ready() afterwards.
+    explicit TRunningFigure(const std::string& executable, const std::vector<std::string>& environment = {},
+                            std::chrono::milliseconds startWait = 90s);
     // Closes the window, and ends the process if it does not end by itself.
     ~TRunningFigure();
     TRunningFigure(const TRunningFigure&) = delete;

@@ -127,9 +127,9 @@ struct TMeshExportFormat {
 
 // Adds a format; a later one of the same extension replaces the earlier.
 void RegisterMeshExportFormat(const TMeshExportFormat& format);
-// The formats of this project: glTF 2.0 (".gltf" with NAME.bin and the pictures NAME_<k>.png
+// The formats of this project: glTF 2.0 (".gltf" with NAME.bin and the pictures NAME_gltf_<k>.png
 // beside it, ".glb" holding everything itself) and Wavefront OBJ (".obj" with NAME.mtl and the
-// same pictures).
+// pictures NAME_obj_<k>.png).
 void RegisterMeshExportFormats();
 // The format of the file name's extension, ignoring case; none for an extension without one.
 const TMeshExportFormat* MeshExportFormatOf(const std::string& fileName);

@@ -83,7 +83,8 @@ TEST_F(ExportFilesTest, EveryFormatHoldsTheFigureAtItsScenePlaces) {
             EXPECT_EQ(material.Name, expected.MaterialNames[i]);
             QImage picture;
             if (material.EmbeddedPng.empty()) {
-                EXPECT_EQ(material.Picture, fs::path(file).stem().string() + "_" + std::to_string(i + 1) + ".png");
+                EXPECT_EQ(material.Picture, fs::path(file).stem().string() + "_" + fs::path(file).extension().string().substr(1) +
+                                                "_" + std::to_string(i + 1) + ".png");
                 picture.load(QString::fromStdString(File(material.Picture).string()));
             } else {
                 picture.loadFromData(material.EmbeddedPng.data(), qsizetype(material.EmbeddedPng.size()), "PNG");
@@ -172,15 +173,29 @@ TEST_F(ExportFilesTest, AMoveOfTheWholeFigureMovesEveryVertex) {
     }
 }
 
+// Two formats under one name keep their own pictures: a later export of another face leaves the
+// first one's pictures as they were.
 TEST_F(ExportFilesTest, OnlyTheNamedFileAndItsCompanionsAreWritten) {
     fs::create_directory(File("out"));
     Export({}, "out/figure.gltf");
+    const auto pictures = [this](const char* format) {
+        std::vector<std::string> bytes;
+        for (int i = 1; i <= 6; ++i) bytes.push_back(Bytes("out/figure_" + std::string(format) + "_" + std::to_string(i) + ".png"));
+        return bytes;
+    };
+    const std::vector<std::string> gltfPictures = pictures("gltf");
+    Export({"24", "20"}, "out/figure.obj");  // happy eyes
     std::set<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(folder_))
         if (entry.is_regular_file()) written.insert(fs::relative(entry.path(), folder_).string());
-    std::set<std::string> expected{"out/figure.gltf", "out/figure.bin"};
-    for (int i = 1; i <= 6; ++i) expected.insert("out/figure_" + std::to_string(i) + ".png");
+    std::set<std::string> expected{"out/figure.gltf", "out/figure.bin", "out/figure.obj", "out/figure.mtl"};
+    for (int i = 1; i <= 6; ++i) {
+        expected.insert("out/figure_gltf_" + std::to_string(i) + ".png");
+        expected.insert("out/figure_obj_" + std::to_string(i) + ".png");
+    }
     EXPECT_EQ(written, expected);
+    EXPECT_EQ(pictures("gltf"), gltfPictures);
+    EXPECT_NE(pictures("obj"), gltfPictures);
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
          {"--export", "figure.stl"},
          "",
          "--export wants a .gltf, .glb or .obj file, not 'figure.stl'"},
-        {"picture written twice", {"--out", "m_1.png", "--export", "m.obj"}, "", "both write 'm_1.png'"},
+        {"picture written twice", {"--out", "m_obj_1.png", "--export", "m.obj"}, "", "both write 'm_obj_1.png'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

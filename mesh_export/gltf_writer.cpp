@@ -178,7 +178,7 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
     TJsonObject world{{"name", JsonString("kzmv507")}, {"children", JsonArray({Int(FigureNode)})}};
     if (mesh.WorldScale != 1) world.Add("scale", Vec3({mesh.WorldScale, mesh.WorldScale, mesh.WorldScale}));
     json.Nodes.push_back(world.Text());
-    json.Nodes.push_back(TJsonObject{{"name", JsonString("figure")},
+    json.Nodes.push_back(TJsonObject{{"name", JsonString("placement")},
                                      {"translation", Vec3(rig.Pose.FigureTranslation)},
                                      {"rotation", Quaternion(rig.FigureRotation)},
                                      {"scale", Vec3(rig.FigureScale)},

@@ -110,8 +110,9 @@ TPosedMesh SnapshotPosedMesh(const TBaseMesh& mesh);
 TRigPose CaptureRigPose(const TBaseMesh& mesh);
 // Multiplies the mesh's size by `factor`: the posed vertices, and the world scale of the rig.
 void ScalePosedMesh(TPosedMesh& mesh, float factor);
-// The mesh's height: the extent of its posed vertices along y, in its units.
-float PosedMeshHeight(const TPosedMesh& mesh);
+// The mesh's height standing upright, in its units: the extent along y of its bind pose when it
+// has a rig, else of its posed vertices.
+float StandingHeight(const TPosedMesh& mesh);
 
 // A file format the posed mesh is written in, found by the extension of the file's name. A
 // format writes the named file and may write companions beside it (a buffer, a material

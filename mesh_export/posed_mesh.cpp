@@ -185,14 +185,19 @@ void ScalePosedMesh(TPosedMesh& mesh, float factor) {
     mesh.WorldScale *= factor;
 }
 
-float PosedMeshHeight(const TPosedMesh& mesh) {
+float StandingHeight(const TPosedMesh& mesh) {
     if (mesh.Vertices.empty()) return 0;
-    float low = mesh.Vertices[0].Position.y, high = low;
-    for (const TExportVertex& vertex : mesh.Vertices) {
-        low = std::min(low, vertex.Position.y);
-        high = std::max(high, vertex.Position.y);
-    }
-    return high - low;
+    const auto heightOf = [&mesh](const auto& position) {
+        float low = position(0), high = low;
+        for (std::size_t i = 1; i < mesh.Vertices.size(); ++i) {
+            low = std::min(low, position(i));
+            high = std::max(high, position(i));
+        }
+        return high - low;
+    };
+    // The rig's bind positions are in scene units; posed ones may have been scaled.
+    if (mesh.Rig) return heightOf([&mesh](std::size_t i) { return mesh.Rig->Skin[i].BindPosition.y; }) * mesh.WorldScale;
+    return heightOf([&mesh](std::size_t i) { return mesh.Vertices[i].Position.y; });
 }
 
 }  // namespace kzmv

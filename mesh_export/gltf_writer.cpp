@@ -4,6 +4,7 @@
 // own, posed. The binary data is one buffer: the vertices' attributes, each group's indices,
 // the skin's matrices, the animations' keys, and in a .glb also the PNG pictures.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -151,6 +152,17 @@ std::string Quaternion(const TQuatXyzw& q) {
     return JsonArray({JsonNumber(q.x), JsonNumber(q.y), JsonNumber(q.z), JsonNumber(q.w)});
 }
 
+// A bone's rotation is read back from matrices that every joint command multiplies anew, so a
+// bone that does not turn still changes in its last bits; a channel is written for what turns or
+// moves by more than that.
+constexpr float TurnedComponent = 1e-5f;
+constexpr float MovedDistance = 1e-4f;  // units of the scene, the figure some 45 tall
+
+bool Turned(const TQuatXyzw& a, const TQuatXyzw& b) {
+    return std::abs(a.x - b.x) > TurnedComponent || std::abs(a.y - b.y) > TurnedComponent ||
+           std::abs(a.z - b.z) > TurnedComponent || std::abs(a.w - b.w) > TurnedComponent;
+}
+
 // Node numbers of a rigged file: the mesh, the world (the file's scale), the figure, its bones.
 constexpr std::int64_t MeshNode = 0;
 constexpr std::int64_t WorldNode = 1;
@@ -221,7 +233,7 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
             for (const TRigPose& pose : animation.Poses) {
                 const TQuatXyzw& q = pose.BoneRotations[b];
                 rotations.insert(rotations.end(), {q.x, q.y, q.z, q.w});
-                moves = moves || std::memcmp(&q, &animation.Poses.front().BoneRotations[b], sizeof q) != 0;
+                moves = moves || Turned(q, animation.Poses.front().BoneRotations[b]);
             }
             if (moves) addChannel(FirstBoneNode + std::int64_t(b), "rotation", rotations, 4, "VEC4");
         }
@@ -230,7 +242,7 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
         for (const TRigPose& pose : animation.Poses) {
             const TXyz& t = pose.FigureTranslation;
             places.insert(places.end(), {t.x, t.y, t.z});
-            moves = moves || std::memcmp(&t, &animation.Poses.front().FigureTranslation, sizeof t) != 0;
+            moves = moves || Length(t - animation.Poses.front().FigureTranslation) > MovedDistance;
         }
         if (moves) addChannel(FigureNode, "translation", places, 3, "VEC3");
         if (channels.empty()) continue;  // a motion that moves nothing glTF can carry

@@ -6,7 +6,8 @@
 # them in /usr/lib/kzmv507/, and /usr/bin holds relative links to them: the system resolves the
 # link before a program asks for its folder, and an unpacked copy (dpkg -x) runs where it lies.
 # Beside them: the shared data folders under /usr/share/kzmv507/, the Python client as a module
-# of Debian's python3, and a desktop entry for the figure window with its icon (packaging/).
+# of Debian's python3 (compiled on installing, as Debian does), and a desktop entry for the
+# figure window with its icon (packaging/).
 # Depends names the packages of the shared libraries the programs link (dpkg-shlibdeps) and
 # python3 for the module.
 
@@ -64,4 +65,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
+# The module is compiled when installed and its compiled files removed with it.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -101,6 +101,19 @@ class ControlFields(unittest.TestCase):
         self.assertTrue(summary)
         self.assertTrue(long_text.startswith(" "), "the long description follows, indented")
 
+    def test_readme_installs_the_file_made(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as readme:
+            self.assertIn(f"sudo apt install ./{os.path.basename(package)}", readme.read())
+
+    def test_maintainer_scripts_compile_and_clean_the_python_module(self):
+        control = os.path.join(WORK, "control")
+        run(["dpkg-deb", "-e", package, control])
+        for script, tool in (("postinst", "py3compile"), ("prerm", "py3clean")):
+            path = os.path.join(control, script)
+            self.assertTrue(os.access(path, os.X_OK), f"{script} is not executable")
+            self.assertIn(f"{tool} -p kzmv507", read(path).decode())
+            self.assertEqual(subprocess.run(["sh", "-n", path]).returncode, 0, f"{script} is no shell script")
+
     def test_depends_names_the_packages_of_the_linked_libraries_and_python3(self):
         depends = package_names(self.fields["Depends"])
         owners = {}

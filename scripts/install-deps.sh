@@ -25,6 +25,7 @@ else
     xvfb xauth x11-utils xdotool imagemagick openbox python3
     clang libclang-rt-dev
     fonts-liberation
+    dpkg-dev file desktop-file-utils python3-venv python3-wheel-whl mypy
   )
 fi
 

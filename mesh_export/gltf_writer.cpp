@@ -223,9 +223,10 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
                                            {"output", Int(buffer.AddData(values, components, type, false))},
                                            {"interpolation", JsonString("STEP")}}
                                    .Text());
-            channels.push_back(TJsonObject{{"sampler", Int(std::int64_t(samplers.size()) - 1)},
-                                           {"target", TJsonObject{{"node", Int(node)}, {"path", JsonString(path)}}.Text()}}
-                                   .Text());
+            channels.push_back(
+                TJsonObject{{"sampler", Int(std::int64_t(samplers.size()) - 1)},
+                            {"target", TJsonObject{{"node", Int(node)}, {"path", JsonString(path)}}.Text()}}
+                    .Text());
         };
         for (std::size_t b = 0; b < rig.Bones.size(); ++b) {
             std::vector<float> rotations;
@@ -246,9 +247,8 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
         }
         if (moves) addChannel(FigureNode, "translation", places, 3, "VEC3");
         if (channels.empty()) continue;  // a motion that moves nothing glTF can carry
-        json.Animations.push_back(TJsonObject{{"name", JsonString(animation.Name)},
-                                              {"samplers", JsonArray(samplers)},
-                                              {"channels", JsonArray(channels)}}
+        json.Animations.push_back(TJsonObject{
+            {"name", JsonString(animation.Name)}, {"samplers", JsonArray(samplers)}, {"channels", JsonArray(channels)}}
                                       .Text());
     }
     return json;
@@ -345,7 +345,8 @@ void WriteGltf(const TPosedMesh& mesh, const std::string& fileName, bool binary,
     } else {
         // A mesh without a skeleton stands posed in the world, scaled as asked.
         TJsonObject node{{"mesh", "0"}, {"name", name}};
-        document.Add("scenes", JsonArray({TJsonObject{{"nodes", "[0]"}}.Text()})).Add("nodes", JsonArray({node.Text()}));
+        document.Add("scenes", JsonArray({TJsonObject{{"nodes", "[0]"}}.Text()}))
+            .Add("nodes", JsonArray({node.Text()}));
     }
     document.Add("meshes", JsonArray({TJsonObject{{"name", name}, {"primitives", JsonArray(primitives)}}.Text()}))
         .Add("materials", JsonArray(materials))

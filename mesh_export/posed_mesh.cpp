@@ -196,7 +196,8 @@ float StandingHeight(const TPosedMesh& mesh) {
         return high - low;
     };
     // The rig's bind positions are in scene units; posed ones may have been scaled.
-    if (mesh.Rig) return heightOf([&mesh](std::size_t i) { return mesh.Rig->Skin[i].BindPosition.y; }) * mesh.WorldScale;
+    if (mesh.Rig)
+        return heightOf([&mesh](std::size_t i) { return mesh.Rig->Skin[i].BindPosition.y; }) * mesh.WorldScale;
     return heightOf([&mesh](std::size_t i) { return mesh.Vertices[i].Position.y; });
 }
 

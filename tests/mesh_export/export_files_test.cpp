@@ -113,8 +113,9 @@ TEST_F(ExportFilesTest, EveryFormatHoldsTheFigureAtItsScenePlaces) {
             EXPECT_EQ(material.Name, expected.MaterialNames[i]);
             QImage picture;
             if (material.EmbeddedPng.empty()) {
-                EXPECT_EQ(material.Picture, fs::path(file).stem().string() + "_" + fs::path(file).extension().string().substr(1) +
-                                                "_" + std::to_string(i + 1) + ".png");
+                EXPECT_EQ(material.Picture, fs::path(file).stem().string() + "_" +
+                                                fs::path(file).extension().string().substr(1) + "_" +
+                                                std::to_string(i + 1) + ".png");
                 picture.load(QString::fromStdString(File(material.Picture).string()));
             } else {
                 picture.loadFromData(material.EmbeddedPng.data(), qsizetype(material.EmbeddedPng.size()), "PNG");
@@ -211,7 +212,8 @@ TEST_F(ExportFilesTest, OnlyTheNamedFileAndItsCompanionsAreWritten) {
     Export({}, "out/figure.gltf");
     const auto pictures = [this](const char* format) {
         std::vector<std::string> bytes;
-        for (int i = 1; i <= 6; ++i) bytes.push_back(Bytes("out/figure_" + std::string(format) + "_" + std::to_string(i) + ".png"));
+        for (int i = 1; i <= 6; ++i)
+            bytes.push_back(Bytes("out/figure_" + std::string(format) + "_" + std::to_string(i) + ".png"));
         return bytes;
     };
     const std::vector<std::string> gltfPictures = pictures("gltf");
@@ -247,7 +249,8 @@ TEST_F(ExportFilesTest, GltfCarriesTheSkeletonInThePoseGiven) {
         std::set<std::string> names;
         for (int joint : mesh.Joints) names.insert(mesh.Nodes[std::size_t(joint)].Name);
         EXPECT_EQ(names.size(), 27u);
-        for (const char* bone : {"root", "neck_up_head", "rt_fr_down_leg", "lf_bk_leg_tt"}) EXPECT_TRUE(names.count(bone)) << bone;
+        for (const char* bone : {"root", "neck_up_head", "rt_fr_down_leg", "lf_bk_leg_tt"})
+            EXPECT_TRUE(names.count(bone)) << bone;
         for (std::size_t v = 0; v < mesh.VertexWeights.size(); ++v) {
             const auto& w = mesh.VertexWeights[v];
             ASSERT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0, 1e-5) << "vertex " << v;
@@ -279,7 +282,7 @@ TEST_F(ExportFilesTest, AMotionBecomesAnAnimationWhosePosesAreTheFiguresAtEachSt
             moved.insert(mesh.Nodes[std::size_t(channel.Node)].Name + " " + channel.Path);
         }
         EXPECT_EQ(moved, (std::set<std::string>{"rt_fr_root rotation", "neck_up_head rotation", "root rotation",
-                                                 "placement translation"}));
+                                                "placement translation"}));
 
         const TMotion motion = ParseMotion(text);
         const std::vector<TMotionStep> steps = MotionSteps(motion, PlaybackOf(motion));
@@ -289,7 +292,8 @@ TEST_F(ExportFilesTest, AMotionBecomesAnAnimationWhosePosesAreTheFiguresAtEachSt
             TWindowlessFigure posed(DataFolder());
             posed.MotorCommand(13, 200);
             for (std::size_t i = 0; i <= k; ++i)
-                for (const TMotorSetting& setting : steps[i].Settings) posed.MotorCommand(setting.Motor, setting.Setting);
+                for (const TMotorSetting& setting : steps[i].Settings)
+                    posed.MotorCommand(setting.Motor, setting.Setting);
             const float seconds = float(double(steps[k].At.count()) / 1e6);
             ExpectNear(ShownPositions(mesh, &animation, seconds), ExpectedMesh(posed.Actor()).ScenePositions);
         }

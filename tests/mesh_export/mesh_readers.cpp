@@ -173,7 +173,8 @@ TMatrix Multiply(const TMatrix& a, const TMatrix& b) {
     TMatrix product{};
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
     return product;
 }
 
@@ -217,7 +218,8 @@ std::array<double, 4> Sample(const TReadChannel& channel, float seconds) {
 
 }  // namespace
 
-std::vector<std::array<float, 3>> ShownPositions(const TReadMesh& mesh, const TReadAnimation* animation, float seconds) {
+std::vector<std::array<float, 3>> ShownPositions(const TReadMesh& mesh, const TReadAnimation* animation,
+                                                 float seconds) {
     std::vector<TReadNode> nodes = mesh.Nodes;
     if (animation != nullptr)
         for (const TReadChannel& channel : animation->Channels) {
@@ -266,8 +268,8 @@ std::vector<std::array<float, 3>> ShownPositions(const TReadMesh& mesh, const TR
         const auto& p = mesh.Positions[v];
         std::array<float, 3> out{};
         for (int r = 0; r < 3; ++r)
-            out[std::size_t(r)] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] + m[std::size_t(8 + r)] * p[2] +
-                                        m[std::size_t(12 + r)]);
+            out[std::size_t(r)] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] +
+                                        m[std::size_t(8 + r)] * p[2] + m[std::size_t(12 + r)]);
         shown.push_back(out);
     }
     return shown;

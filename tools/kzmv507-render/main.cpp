@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
                                     " pictures, more than " + std::to_string(MostMotionPictures) +
                                     ": ask for fewer with --fps");
     if (IsGifFile(options.OutFile)) {
-        const std::size_t pixels = renderer->MotionFrames().size() * std::size_t(options.Width) * std::size_t(options.Height);
+        const std::size_t pixels =
+            renderer->MotionFrames().size() * std::size_t(options.Width) * std::size_t(options.Height);
         if (pixels > MostAnimatedGifPixels)
             return Fail(ExitBadUse, "a GIF of " + std::to_string(renderer->MotionFrames().size()) + " frames of " +
                                         std::to_string(options.Width) + "x" + std::to_string(options.Height) +

@@ -32,7 +32,8 @@ std::vector<TMotionFrame> MotionFrames(const TMotion& motion, int framesPerSecon
     }
     // A pass shorter than a hundredth of a second still shows its first pose.
     if (frames.empty())
-        frames.push_back({microseconds(times.front()), std::max(1, int(Centiseconds(end) - Centiseconds(times.front())))});
+        frames.push_back(
+            {microseconds(times.front()), std::max(1, int(Centiseconds(end) - Centiseconds(times.front())))});
     return frames;
 }
 

@@ -305,8 +305,7 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                     std::to_string(options.FramesPerSecond));
     if (options.OutFile.empty() && (options.Fit || options.Background))
         return fail(std::string(options.Fit ? "--fit" : "--background") + " is about pictures: it needs --out");
-    if (options.Fit && distanceGiven)
-        return fail("--fit chooses the distance itself: leave out --distance");
+    if (options.Fit && distanceGiven) return fail("--fit chooses the distance itself: leave out --distance");
     if (options.Background && (*options.Background)[3] == 0 && Extension(options.OutFile) != ".png")
         return fail("a transparent background needs a .png picture");
     if (options.HeightMetres && options.ExportFile.empty()) return fail("--scale sizes exports: it needs --export");

@@ -75,9 +75,7 @@ std::vector<std::byte> Encode(const QImage& image, const char* format, int quali
 }
 
 std::vector<std::byte> EncodePng(const TTextureImage& image) { return Encode(RgbImage(image), "PNG", -1); }
-std::vector<std::byte> EncodePngWithAlpha(const TTextureImage& image) {
-    return Encode(RgbaImage(image), "PNG", -1);
-}
+std::vector<std::byte> EncodePngWithAlpha(const TTextureImage& image) { return Encode(RgbaImage(image), "PNG", -1); }
 
 // Quality 90: the figure's flat colours and edges without visible blocks.
 std::vector<std::byte> EncodeJpeg(const TTextureImage& image) { return Encode(RgbImage(image), "JPEG", 90); }

@@ -42,7 +42,8 @@ TReadGif ReadGif(const fs::path& file) {
             const ExtensionBlock& loop = first.ExtensionBlocks[b + 1];
             if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
                 std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0")
-                read.LoopsForever = loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
+                read.LoopsForever =
+                    loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
         }
     }
     for (int i = 0; i < gif->ImageCount; ++i) {
@@ -134,9 +135,8 @@ TEST_F(MotionPicturesTest, EachPictureShowsThePoseOfItsTime) {
 
     const TMotion motion = ParseMotion(text);
     const std::vector<TMotionStep> steps = MotionSteps(motion, PlaybackOf(motion));
-    const std::pair<int, std::chrono::microseconds> frames[] = {{0, std::chrono::microseconds(0)},
-                                                                {2, std::chrono::milliseconds(200)},
-                                                                {4, std::chrono::milliseconds(390)}};
+    const std::pair<int, std::chrono::microseconds> frames[] = {
+        {0, std::chrono::microseconds(0)}, {2, std::chrono::milliseconds(200)}, {4, std::chrono::milliseconds(390)}};
     for (const auto& [k, at] : frames) {
         SCOPED_TRACE(k);
         std::vector<std::string> commands{"11", "60"};
@@ -170,7 +170,9 @@ TEST_F(MotionPicturesTest, TheGifKeepsTheFramesColoursAndItsBytes) {
                 const QRgb want = png.pixel(x, y);
                 const auto& got = gif.Frames[k][std::size_t(y * png.width() + x)];
                 if (IsBackgroundBlue(want)) backgroundColours.insert(got);
-                far += std::abs(qRed(want) - got[0]) + std::abs(qGreen(want) - got[1]) + std::abs(qBlue(want) - got[2]) > 48;
+                far +=
+                    std::abs(qRed(want) - got[0]) + std::abs(qGreen(want) - got[1]) + std::abs(qBlue(want) - got[2]) >
+                    48;
             }
         EXPECT_EQ(backgroundColours.size(), 1u);
         // 256 colours for a textured, lit figure: its shading steps, here and there visibly.

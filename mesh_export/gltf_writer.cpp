@@ -22,6 +22,7 @@ constexpr std::int64_t ComponentUnsignedInt = 5125;
 constexpr std::int64_t ComponentUnsignedShort = 5123;
 constexpr std::int64_t TargetArrayBuffer = 34962;
 constexpr std::int64_t TargetElementArrayBuffer = 34963;
+constexpr std::int64_t NoTarget = 0;
 constexpr std::int64_t ModeTriangles = 4;
 constexpr std::int64_t FilterLinear = 9729;
 constexpr std::int64_t FilterLinearMipmapLinear = 9987;
@@ -46,16 +47,18 @@ public:
         TJsonObject view{{"buffer", "0"},
                          {"byteOffset", Int(std::int64_t(Bytes.size()))},
                          {"byteLength", Int(std::int64_t(bytes.size()))}};
-        if (target != 0) view.Add("target", Int(target));
+        if (target != NoTarget) view.Add("target", Int(target));
         Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
         Views.push_back(view.Text());
         return std::int64_t(Views.size()) - 1;
     }
 
     // An accessor of `components` floats per element, with the bounds the format asks for on
-    // positions.
-    std::int64_t AddFloats(const std::vector<float>& values, int components, const char* type, bool bounds) {
-        const std::int64_t view = AddView(std::as_bytes(std::span(values)), TargetArrayBuffer);
+    // positions and animation times. Floats that are no vertex attribute (matrices, animation
+    // keys) have a view without a target.
+    std::int64_t AddFloats(const std::vector<float>& values, int components, const char* type, bool bounds,
+                           std::int64_t target = TargetArrayBuffer) {
+        const std::int64_t view = AddView(std::as_bytes(std::span(values)), target);
         const std::int64_t count = std::int64_t(values.size()) / components;
         TJsonObject accessor{{"bufferView", Int(view)},
                              {"componentType", Int(ComponentFloat)},
@@ -86,22 +89,6 @@ public:
                                         {"count", Int(std::int64_t(joints.size()) / 4)},
                                         {"type", JsonString("VEC4")}}
                                 .Text());
-        return std::int64_t(Accessors.size()) - 1;
-    }
-
-    // Floats that are no vertex attribute (matrices, animation keys): a view without a target.
-    std::int64_t AddData(const std::vector<float>& values, int components, const char* type, bool bounds) {
-        const std::int64_t view = AddView(std::as_bytes(std::span(values)), 0);
-        const std::int64_t count = std::int64_t(values.size()) / components;
-        TJsonObject accessor{{"bufferView", Int(view)},
-                             {"componentType", Int(ComponentFloat)},
-                             {"count", Int(count)},
-                             {"type", JsonString(type)}};
-        if (bounds && count > 0) {
-            const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            accessor.Add("min", JsonArray({JsonNumber(*low)})).Add("max", JsonArray({JsonNumber(*high)}));
-        }
-        Accessors.push_back(accessor.Text());
         return std::int64_t(Accessors.size()) - 1;
     }
 
@@ -209,18 +196,18 @@ TRigJson RigJson(const TPosedMesh& mesh, const std::string& name, TBufferBuilder
         const TMat44& m = rig.Bones[b].InverseBind;
         for (int r = 0; r < 4; ++r) inverseBinds.insert(inverseBinds.end(), m.m[r], m.m[r] + 4);
     }
-    json.Skin = TJsonObject{{"inverseBindMatrices", Int(buffer.AddData(inverseBinds, 16, "MAT4", false))},
+    json.Skin = TJsonObject{{"inverseBindMatrices", Int(buffer.AddFloats(inverseBinds, 16, "MAT4", false, NoTarget))},
                             {"joints", JsonArray(joints)},
                             {"skeleton", Int(WorldNode)}}
                     .Text();
     for (const TExportAnimation& animation : mesh.Animations) {
         std::vector<std::string> samplers, channels;
-        const std::string input = Int(buffer.AddData(animation.Times, 1, "SCALAR", true));
+        const std::string input = Int(buffer.AddFloats(animation.Times, 1, "SCALAR", true, NoTarget));
         // A channel for each part that moves; the rest keeps the nodes' pose.
         const auto addChannel = [&](std::int64_t node, const char* path, const std::vector<float>& values,
                                     int components, const char* type) {
             samplers.push_back(TJsonObject{{"input", input},
-                                           {"output", Int(buffer.AddData(values, components, type, false))},
+                                           {"output", Int(buffer.AddFloats(values, components, type, false, NoTarget))},
                                            {"interpolation", JsonString("STEP")}}
                                    .Text());
             channels.push_back(

@@ -1,6 +1,7 @@
 # kzmv_add_program(NAME SOURCES <files...> LIBS <targets...> [GUI] [BITMAPS] [BUILD_ONLY])
 # A program of tools/<NAME>/: built into the build tree's bin/ folder, where every program of the
-# project lies, and installed into PREFIX/bin unless BUILD_ONLY (a tool of the build machine).
+# project lies, and installed into PREFIX/bin unless BUILD_ONLY (a tool of the build machine);
+# the global property KZMV_USER_PROGRAMS lists those installed (cmake/KzmvDebPackage.cmake).
 # GUI: a Windows program without a console window. BITMAPS: the figure's texture and face
 # bitmaps are copied beside it (bin/), as installing puts them beside the installed program.
 function(kzmv_add_program name)
@@ -20,5 +21,6 @@ function(kzmv_add_program name)
   endif()
   if(NOT ARG_BUILD_ONLY)
     install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY KZMV_USER_PROGRAMS ${name})
   endif()
 endfunction()

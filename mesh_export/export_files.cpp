@@ -7,6 +7,16 @@
 #include "platform/pictures/picture_files.h"
 
 namespace kzmv {
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
 namespace mesh_export {
 
 std::string SiblingFile(const std::string& fileName, const std::string& extension) {
@@ -16,7 +26,9 @@ std::string SiblingFile(const std::string& fileName, const std::string& extensio
 std::string PictureFile(const std::string& fileName, int index) {
     std::filesystem::path path(fileName);
     const std::string stem = path.stem().string();
-    return path.replace_filename(stem + "_" + std::to_string(index + 1) + ".png").string();
+    std::string format = path.extension().string();
+    if (!format.empty()) format = "_" + Lower(format.substr(1));
+    return path.replace_filename(stem + format + "_" + std::to_string(index + 1) + ".png").string();
 }
 
 std::string BaseName(const std::string& fileName) { return std::filesystem::path(fileName).filename().string(); }
@@ -54,12 +66,6 @@ namespace {
 std::vector<TMeshExportFormat>& Formats() {
     static std::vector<TMeshExportFormat> formats;
     return formats;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
 }
 
 // The pictures of the materials that have one, then the file of `extension`.

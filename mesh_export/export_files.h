@@ -12,8 +12,9 @@ namespace kzmv::mesh_export {
 
 // `fileName` with its extension replaced by `extension` (".bin", ".mtl").
 std::string SiblingFile(const std::string& fileName, const std::string& extension);
-// The picture of material number `index` (from 0): the name's stem + "_" + (index + 1) + ".png",
-// beside it.
+// The picture of material number `index` (from 0), beside the file: its stem, its format's
+// extension and index + 1 ("pose.gltf": "pose_gltf_1.png"), so that exports of one name in two
+// formats keep their own pictures.
 std::string PictureFile(const std::string& fileName, int index);
 // The file name without its folder, as the main file refers to the files beside it.
 std::string BaseName(const std::string& fileName);

@@ -3,7 +3,9 @@
 // interchange formats that common 3D tools open, a registry of formats by extension: glTF 2.0
 // (.gltf with its .bin and textures beside it, or one .glb) and Wavefront OBJ (.obj with its .mtl
 // and textures beside it).
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,62 @@ struct TExportGroup {
     std::vector<std::uint32_t> Corners;
 };
 
+// The pose of a rig: each bone's place in its parent's space (in the order of
+// TExportRig::Bones) and the figure's place in the scene.
+struct TRigPose {
+    std::vector<TXyz> BoneTranslations;
+    std::vector<TQuatXyzw> BoneRotations;
+    TXyz FigureTranslation;
+};
+
+struct TExportBone {
+    std::string Name;
+    int Parent = -1;  // into TExportRig::Bones, which lists parents first; -1 at the top
+    // From scene space in the bind pose to the bone's space (row vectors, as the skeleton's
+    // matrices): the inverse of the bone's bind pose carried into the scene.
+    TMat44 InverseBind = IdentityMatrix;
+};
+
+// How a vertex follows the bones: up to four influences (unused ones a weight of 0 on bone 0),
+// and where it stands in the bind pose, in scene space.
+struct TExportSkinVertex {
+    TXyz BindPosition;
+    TXyz BindNormal;
+    std::array<std::uint16_t, 4> Joints{};  // into TExportRig::Bones
+    std::array<float, 4> Weights{};
+};
+
+// The skeleton of a skinned mesh, for formats that carry one: the bones in tree order, the
+// figure's rotation and scale in the scene (its place is part of the pose), the pose the mesh
+// stands in, and each vertex's influences. The skinned position of a vertex, Σ weight ×
+// BindPosition × InverseBind × (the bone's pose down the tree) × (the figure's place), is the
+// posed vertex of TPosedMesh::Vertices.
+struct TExportRig {
+    std::vector<TExportBone> Bones;
+    TQuatXyzw FigureRotation;
+    TXyz FigureScale{1, 1, 1};
+    TRigPose Pose;
+    std::vector<TExportSkinVertex> Skin;  // by vertex, as TPosedMesh::Vertices
+};
+
+// Poses of the rig at times from the start, held from each time to the next (a motion's steps).
+struct TExportAnimation {
+    std::string Name;
+    std::vector<float> Times;  // seconds, increasing
+    std::vector<TRigPose> Poses;
+};
+
 struct TPosedMesh {
     std::string Name = "mesh";  // the object's name in the written files
     std::vector<TExportVertex> Vertices;
     std::vector<TExportMaterial> Materials;
     std::vector<TExportGroup> Groups;
+    // The mesh's skeleton, when it is skinned; formats without skeletons take Vertices.
+    std::optional<TExportRig> Rig;
+    std::vector<TExportAnimation> Animations;  // of the rig
+    // Scene units to the file's (WorldScale metres a unit, say): the posed vertices are scaled,
+    // the rig keeps scene units under a node of this scale.
+    float WorldScale = 1;
 };
 
 // The shown mesh objects of `mesh` with their present positions and normals, carried into scene
@@ -50,7 +103,16 @@ struct TPosedMesh {
 // its colours and picture from the mesh's material library (a name the library does not hold
 // gets the default colours and no picture). Triangle face groups only: any other primitive
 // raises EMeshExport.
+// A mesh whose mesh objects are skinned (TSkeletonMeshObject) and whose skeleton has bones also
+// gets its rig.
 TPosedMesh SnapshotPosedMesh(const TBaseMesh& mesh);
+// The rig's pose as the mesh stands now, in the order of the bones its snapshot lists.
+TRigPose CaptureRigPose(const TBaseMesh& mesh);
+// Multiplies the mesh's size by `factor`: the posed vertices, and the world scale of the rig.
+void ScalePosedMesh(TPosedMesh& mesh, float factor);
+// The mesh's height standing upright, in its units: the extent along y of its bind pose when it
+// has a rig, else of its posed vertices.
+float StandingHeight(const TPosedMesh& mesh);
 
 // A file format the posed mesh is written in, found by the extension of the file's name. A
 // format writes the named file and may write companions beside it (a buffer, a material
@@ -66,9 +128,9 @@ struct TMeshExportFormat {
 
 // Adds a format; a later one of the same extension replaces the earlier.
 void RegisterMeshExportFormat(const TMeshExportFormat& format);
-// The formats of this project: glTF 2.0 (".gltf" with NAME.bin and the pictures NAME_<k>.png
+// The formats of this project: glTF 2.0 (".gltf" with NAME.bin and the pictures NAME_gltf_<k>.png
 // beside it, ".glb" holding everything itself) and Wavefront OBJ (".obj" with NAME.mtl and the
-// same pictures).
+// pictures NAME_obj_<k>.png).
 void RegisterMeshExportFormats();
 // The format of the file name's extension, ignoring case; none for an extension without one.
 const TMeshExportFormat* MeshExportFormatOf(const std::string& fileName);

@@ -1,12 +1,15 @@
 // The posed mesh of a base mesh, taken in scene space for writing.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 
 #include "core/exceptions.h"
 #include "mesh_export/mesh_export.h"
+#include "mesh_export/rig.h"
 #include "meshes/base_mesh.h"
 #include "meshes/face_groups.h"
+#include "meshes/skeleton_mesh_object.h"
 
 namespace kzmv {
 namespace {
@@ -32,6 +35,8 @@ public:
     }
 
     TPosedMesh Build() {
+        result_.Rig = mesh_export::RigOf(mesh_);
+        if (result_.Rig) PrepareJoints();
         const TMeshObjectList& objects = mesh_.MeshObjects();
         for (int i = 0; i < objects.Count(); ++i) {
             const TMeshObject& object = objects[i];
@@ -83,7 +88,62 @@ private:
             vertex.T = st.y;
         }
         result_.Vertices.push_back(vertex);
+        if (result_.Rig) result_.Rig->Skin.push_back(SkinOf(object, position, normal, vertex));
         return found->second;
+    }
+
+    // Each bone's joint number, and its inverse bind matrix from the first skinned object's
+    // bind pose carried into the scene.
+    void PrepareJoints() {
+        const std::vector<const TSkeletonBone*> bones = mesh_export::BonesInTreeOrder(mesh_.Skeleton());
+        const TSkeletonMeshObject* skinned = nullptr;
+        for (int i = 0; i < mesh_.MeshObjects().Count() && skinned == nullptr; ++i)
+            skinned = dynamic_cast<const TSkeletonMeshObject*>(&mesh_.MeshObjects()[i]);
+        for (std::size_t b = 0; b < bones.size(); ++b) {
+            jointOfNode_.try_emplace(bones[b]->NodeId, std::uint16_t(b));
+            result_.Rig->Bones[b].InverseBind =
+                InverseOf(MultiplyMatrices(skinned->BindPose(bones[b]->NodeId), matrix_));
+        }
+    }
+
+    // Where the vertex stands in the bind pose and which bones move it. A vertex without a row
+    // of weights is never carried back by a deformation: it stays where it is, on the first bone.
+    TExportSkinVertex SkinOf(const TMeshObject& object, int position, int normal, const TExportVertex& posed) {
+        TExportSkinVertex skin;
+        const auto* skinned = dynamic_cast<const TSkeletonMeshObject*>(&object);
+        if (skinned == nullptr || position >= skinned->WeightedVertexCount() || skinned->BindSpaceMeshCount() == 0) {
+            skin.BindPosition = posed.Position;
+            skin.BindNormal = posed.Normal;
+            skin.Weights[0] = 1;
+            return skin;
+        }
+        int used = 0;
+        for (int slot = 0; slot < skinned->InfluencesPerVertex(); ++slot) {
+            const TBoneInfluence& influence = skinned->BoneWeight(position, slot);
+            if (influence.Weight == 0) continue;
+            const auto joint = jointOfNode_.find(influence.NodeId);
+            if (joint == jointOfNode_.end()) continue;
+            int k = 0;
+            while (k < used && skin.Joints[std::size_t(k)] != joint->second) ++k;
+            if (k == used) {
+                if (used == 4) throw EMeshExport("Cannot export a vertex moved by more than four bones");
+                skin.Joints[std::size_t(used++)] = joint->second;
+            }
+            skin.Weights[std::size_t(k)] += influence.Weight;
+        }
+        // The bind pose, from the first influence's bind space.
+        const int node = skinned->BoneWeight(position, 0).NodeId;
+        const TMat44 bind = MultiplyMatrices(skinned->BindPose(node), matrix_);
+        const TBaseMeshObject& bindSpace = skinned->BindSpaceMesh(0);
+        skin.BindPosition = TransformPoint(bindSpace.VertexPositions.ItemAt(position), bind);
+        if (normal >= 0 && normal < bindSpace.VertexNormals.Count()) {
+            TMat44 rotation = InverseOf(bind);
+            TMat44 normals = IdentityMatrix;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) normals.m[r][c] = rotation.m[c][r];
+            skin.BindNormal = UnitOrZero(TransformPoint(bindSpace.VertexNormals.ItemAt(normal), normals));
+        }
+        return skin;
     }
 
     int MaterialNumber(const std::string& name) {
@@ -113,10 +173,32 @@ private:
     TPosedMesh result_;
     std::map<TCornerKey, std::uint32_t> vertexNumbers_;
     std::map<std::string, int> materialNumbers_;
+    std::map<int, std::uint16_t> jointOfNode_;
 };
 
 }  // namespace
 
 TPosedMesh SnapshotPosedMesh(const TBaseMesh& mesh) { return TSnapshotBuilder(mesh).Build(); }
+
+void ScalePosedMesh(TPosedMesh& mesh, float factor) {
+    for (TExportVertex& vertex : mesh.Vertices) vertex.Position = vertex.Position * factor;
+    mesh.WorldScale *= factor;
+}
+
+float StandingHeight(const TPosedMesh& mesh) {
+    if (mesh.Vertices.empty()) return 0;
+    const auto heightOf = [&mesh](const auto& position) {
+        float low = position(0), high = low;
+        for (std::size_t i = 1; i < mesh.Vertices.size(); ++i) {
+            low = std::min(low, position(i));
+            high = std::max(high, position(i));
+        }
+        return high - low;
+    };
+    // The rig's bind positions are in scene units; posed ones may have been scaled.
+    if (mesh.Rig)
+        return heightOf([&mesh](std::size_t i) { return mesh.Rig->Skin[i].BindPosition.y; }) * mesh.WorldScale;
+    return heightOf([&mesh](std::size_t i) { return mesh.Vertices[i].Position.y; });
+}
 
 }  // namespace kzmv

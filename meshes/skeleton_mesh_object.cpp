@@ -168,11 +168,27 @@ TBindInverse InverseFor(TSkeleton& skeleton, int nodeId) {
     return {nodeId, InverseOf(pose), InverseOf(rotation)};
 }
 
+void RecordPoses(const TSkeletonBoneList& bones, std::map<int, TMat44>& poses) {
+    for (int i = 0; i < bones.Count(); ++i) {
+        const TSkeletonBone& bone = *bones.BoneAt(i);
+        poses.try_emplace(bone.NodeId, bone.PoseMatrix);
+        RecordPoses(bone, poses);
+    }
+}
+
 }  // namespace
+
+const TMat44& TSkeletonMeshObject::BindPose(int nodeId) const {
+    const auto found = bindPoses_.find(nodeId);
+    return found != bindPoses_.end() ? found->second : IdentityMatrix;
+}
 
 void TSkeletonMeshObject::BuildBindSpaceMeshes(TSkeleton& skeleton) {
     lastDeformation_.Valid = false;
     bindSpaceMeshes_.clear();
+    // The first bone of a NodeId is the one FindBoneByNodeId finds.
+    bindPoses_.clear();
+    RecordPoses(skeleton.RootBoneList, bindPoses_);
     // Only vertices with a row of weights are ever carried back (ApplyActiveFrame stops at the
     // last row), so each slot's mesh holds those and no more: the bind-space meshes then cost
     // as much as the weights table, whatever a damaged archive's rows and positions claim.

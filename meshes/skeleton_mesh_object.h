@@ -3,6 +3,7 @@
 // bound to bones with weights; its position and normal are kept once in the space of each
 // bone (the bind-space meshes) and carried back into model space whenever the pose changes.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     void BuildBindSpaceMeshes(TSkeleton& skeleton);
     int BindSpaceMeshCount() const { return static_cast<int>(bindSpaceMeshes_.size()); }
     const TBaseMeshObject& BindSpaceMesh(int slot) const { return *bindSpaceMeshes_[slot]; }
+    // The pose matrix the bone of `nodeId` had when the bind-space meshes were made (the
+    // identity for a bone the skeleton did not hold then): what an exporter of the rig needs.
+    const TMat44& BindPose(int nodeId) const;
     // Rewrites positions and normals from the bind-space meshes and the skeleton's present
     // pose matrices; normalize asks for unit normals.
     //
@@ -104,6 +108,7 @@ private:
     int weightedVertexCount_ = 0;
     int influencesPerVertex_ = 0;
     std::vector<std::unique_ptr<TBaseMeshObject>> bindSpaceMeshes_;
+    std::map<int, TMat44> bindPoses_;  // by NodeId
 
     // Bind-space mesh 0 by coordinate (x, y, z, then the normal's), for the kernel.
     std::vector<float> bindColumns_;

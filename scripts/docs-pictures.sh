@@ -2,7 +2,7 @@
 # Makes the pictures in docs/ that need no window, with kzmv507-render (no display used):
 #   docs/figure_views.png  the figure from the front, its left side and three-quarters
 #   docs/figure_faces.png  the 25 faces: base pictures 1 to 5 down, strip pictures 1 to 5 across
-#   docs/wave_strip.png    the README's wave, one picture a step
+#   docs/wave.gif          the wave of motions/wave.motion as a moving picture
 # The pictures of the window itself (docs/window_*.png) need the window and are not made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,6 @@ cmake --build build -j "$(nproc)" --target kzmv507-render
 render=(env -u DISPLAY build/bin/kzmv507-render --no-banner)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 # No time stamps in the pictures: the same repository makes the same files.
 stamp_free=(-define png:exclude-chunks=date,time)
 
@@ -40,25 +39,6 @@ for base in 1 2 3 4 5; do
 done
 montage "${faces[@]}" -tile 5x5 -geometry +0+0 "${stamp_free[@]}" docs/figure_faces.png
 
-# The README's wave, fed to the renderer as the README feeds it to the window, seen from the
-# front as the window shows it, one picture before the commands and one after each.
-{
-  echo "2 191"
-  for i in 1 2 3 4 5 6; do
-    echo "0 255"
-    echo "0 170"
-  done
-  echo "0 127"; echo "2 127"
-} >"$work/wave.txt"
-"${render[@]}" --commands "$work/wave.txt" --each-command --size 300x400 --out "$work/wave_%02d.png"
-# The start, the first step of each kind and the rest: the remaining steps repeat these.
-labels=("start" "2 191" "0 255" "0 170" "0 127, 2 127")
-frames=(00 01 02 03 15)
-strip=()
-for i in "${!frames[@]}"; do
-  convert "$work/wave_${frames[$i]}.png" -crop 300x290+0+0 +repage -gravity south -background white -splice 0x34 \
-    -font "$font" -pointsize 20 -fill black -annotate +0+6 "${labels[$i]}" "$work/step_$i.png"
-  strip+=("$work/step_$i.png")
-done
-convert "${strip[@]}" +append "${stamp_free[@]}" docs/wave_strip.png
-echo "docs/figure_views.png docs/figure_faces.png docs/wave_strip.png written"
+# The wave as the window plays it, 20 frames a second, without the banner.
+"${render[@]}" --size 306x283 --fps 20 --motion motions/wave.motion --out docs/wave.gif
+echo "docs/figure_views.png docs/figure_faces.png docs/wave.gif written"

@@ -25,17 +25,30 @@ else
     xvfb xauth x11-utils xdotool imagemagick openbox python3
     clang libclang-rt-dev
     fonts-liberation
+    dpkg-dev file desktop-file-utils python3-venv python3-wheel-whl mypy
+    libgif-dev libassimp-dev nodejs
   )
+  # Node.js from elsewhere may bring its own npm; Debian's comes as a package of its own.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The Khronos glTF validator the export tests run, at the version its lockfile names; installed
+# again only when the lockfile is newer than what npm installed.
+if [ "${1:-}" != windows ]; then
+  validator="$(dirname "$0")/../tests/mesh_export/gltf_validator"
+  if [ ! "$validator/node_modules/.package-lock.json" -nt "$validator/package-lock.json" ]; then
+    npm ci --prefix "$validator" --no-audit --no-fund --loglevel=error
+  fi
+fi

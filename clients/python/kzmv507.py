@@ -21,7 +21,7 @@ import re
 import socket
 import struct
 import warnings
-from typing import Dict, Mapping, NamedTuple, Optional, Tuple, Union
+from typing import Dict, Literal, Mapping, NamedTuple, Optional, Tuple, Union
 
 __all__ = ["Figure", "FigureState", "BridgeError", "BridgeWarning", "DEFAULT_HOST", "DEFAULT_PORT"]
 
@@ -56,7 +56,7 @@ def _default_address() -> Tuple[str, int]:
     return host.strip("[]"), int(port)
 
 
-def _whole_number(value: int, what: str) -> int:
+def _whole_number(value: object, what: str) -> int:
     # bool is an int to Python, but True is no setting.
     if isinstance(value, bool) or not isinstance(value, int):
         raise TypeError(f"{what} must be a whole number, not {value!r}")
@@ -66,7 +66,7 @@ def _whole_number(value: int, what: str) -> int:
 class Figure:
     """A connection to kzmv507-bridge. Not for several threads at once."""
 
-    def __init__(self, host: Optional[str] = None, port: Optional[int] = None, timeout: float = 10.0):
+    def __init__(self, host: Optional[str] = None, port: Optional[int] = None, timeout: float = 10.0) -> None:
         """Connects to the bridge at host and port (the defaults above when not given).
 
         timeout: seconds to wait for a reply to send, pose, state and sync (a motion takes as
@@ -93,7 +93,7 @@ class Figure:
         pairs = [f"{_whole_number(m, 'a motor')} {_whole_number(s, 'a setting')}" for m, s in dict(settings).items()]
         return self._count(self._request(" ".join(pairs) + "\n"))
 
-    def play(self, path: str, loop: Union[int, str, None] = None, speed: Optional[float] = None) -> int:
+    def play(self, path: str, loop: Union[int, Literal["forever"], None] = None, speed: Optional[float] = None) -> int:
         """Plays a motion file in real time through the bridge; returns when it has played.
 
         loop: passes, or "forever" (returns only when the connection is closed); speed: a
@@ -113,7 +113,7 @@ class Figure:
             factor = float(speed)
             header += " speed " + re.sub(r"\.?0+$", "", f"{factor:.3f}")
         block = header + "\n" + text + ("" if text.endswith("\n") or not text else "\n") + "end\n"
-        return self._count(self._request(block, timeout=None))
+        return self._count(self._request(block, time_limit=False))
 
     def state(self) -> FigureState:
         """What the window last received and how many motor messages it has handled."""
@@ -137,7 +137,7 @@ class Figure:
     def __enter__(self) -> "Figure":
         return self
 
-    def __exit__(self, *exc) -> None:
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
     def _reset(self) -> None:
@@ -149,19 +149,22 @@ class Figure:
             pass
         self.close()
 
-    def _request(self, text: str, timeout=...) -> str:
-        """Sends text and returns the reply after its "ok"; raises BridgeError for "error: "."""
+    def _request(self, text: str, time_limit: bool = True) -> str:
+        """Sends text and returns the reply after its "ok"; raises BridgeError for "error: ".
+
+        time_limit: wait for the reply as long as the connection's timeout, or without end.
+        """
         try:
-            self._socket.settimeout(self._timeout if timeout is ... else timeout)
+            self._socket.settimeout(self._timeout if time_limit else None)
             self._socket.sendall(text.encode("utf-8"))
-            reply = self._replies.readline()
+            line = self._replies.readline()
         except BaseException:
             # A half-sent line or an unread reply leaves the protocol out of step: start afresh.
             self._reset()
             raise
-        if not reply:
+        if not line:
             raise ConnectionError("the bridge closed the connection")
-        reply = reply.decode("utf-8", "replace").rstrip("\r\n")
+        reply = line.decode("utf-8", "replace").rstrip("\r\n")
         if reply == "ok" or reply.startswith("ok "):
             return reply[3:]
         raise BridgeError(reply[len("error: "):] if reply.startswith("error: ") else reply)

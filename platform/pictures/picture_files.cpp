@@ -25,8 +25,8 @@ std::map<std::string, TPictureDecoder>& Decoders() {
     return decoders;
 }
 
-std::map<std::string, TPictureEncoder>& Encoders() {
-    static std::map<std::string, TPictureEncoder> encoders;
+std::map<std::pair<std::string, TPictureAlpha>, TPictureEncoder>& Encoders() {
+    static std::map<std::pair<std::string, TPictureAlpha>, TPictureEncoder> encoders;
     return encoders;
 }
 
@@ -90,14 +90,16 @@ TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes) {
     return decoder(bytes);
 }
 
-void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder) {
-    Encoders()[Lower(extension)] = encoder;
+void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder, TPictureAlpha alpha) {
+    Encoders()[{Lower(extension), alpha}] = encoder;
 }
 
-bool HasPictureEncoder(const std::string& extension) { return Encoders().contains(Lower(extension)); }
+bool HasPictureEncoder(const std::string& extension, TPictureAlpha alpha) {
+    return Encoders().contains({Lower(extension), alpha});
+}
 
-std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image) {
-    const auto found = Encoders().find(Lower(extension));
+std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image, TPictureAlpha alpha) {
+    const auto found = Encoders().find({Lower(extension), alpha});
     if (found == Encoders().end())
         throw EInvalidGraphic("Unknown picture file extension (" + (extension.empty() ? "." : extension) + ")");
     if (image.Empty()) throw EInvalidGraphic("Cannot write an empty picture");

@@ -46,16 +46,23 @@ TTextureImage DecodeBitmapBytes(std::span<const std::byte> bytes);
 // gives the same bytes.
 using TPictureEncoder = std::vector<std::byte> (*)(const TTextureImage& image);
 
-// The encoder of files whose extension is `extension` (".png"; letter case is ignored). A later
-// registration for the same extension replaces the earlier one.
-void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder);
+// Whether a picture file keeps the picture's alpha. Pictures are written opaque unless asked:
+// alpha that a drawing leaves behind is no transparency anyone meant.
+enum class TPictureAlpha { paDropped, paKept };
+
+// The encoder of files whose extension is `extension` (".png"; letter case is ignored), which
+// drops alpha or keeps it. A later registration for the same extension and alpha replaces the
+// earlier one.
+void RegisterPictureEncoder(const std::string& extension, TPictureEncoder encoder,
+                            TPictureAlpha alpha = TPictureAlpha::paDropped);
 
 // Whether pictures can be written to files with `extension` (".png"; letter case is ignored).
-bool HasPictureEncoder(const std::string& extension);
+bool HasPictureEncoder(const std::string& extension, TPictureAlpha alpha = TPictureAlpha::paDropped);
 
 // The bytes of a picture file with `extension` holding `image`. An extension without an encoder
 // raises EInvalidGraphic "Unknown picture file extension (.<ext>)", an empty picture
 // EInvalidGraphic "Cannot write an empty picture".
-std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image);
+std::vector<std::byte> EncodePicture(const std::string& extension, const TTextureImage& image,
+                                     TPictureAlpha alpha = TPictureAlpha::paDropped);
 
 }  // namespace kzmv

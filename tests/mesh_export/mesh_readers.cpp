@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,68 @@ std::vector<std::array<T, N>> Elements(const QJsonObject& document, const std::v
     return elements;
 }
 
+template <std::size_t N>
+std::array<double, N> Numbers(const QJsonValue& value, std::array<double, N> fallback) {
+    if (value.isUndefined()) return fallback;
+    const QJsonArray array = value.toArray();
+    EXPECT_EQ(array.size(), qsizetype(N));
+    for (std::size_t i = 0; i < N && i < std::size_t(array.size()); ++i) fallback[i] = array[qsizetype(i)].toDouble();
+    return fallback;
+}
+
+void ReadRig(const QJsonObject& document, const std::vector<unsigned char>& buffer, const QJsonObject& attributes,
+             TReadMesh& mesh) {
+    for (const QJsonValue& value : document["nodes"].toArray()) {
+        const QJsonObject node = value.toObject();
+        EXPECT_FALSE(node.contains("matrix")) << "nodes are written in parts";
+        TReadNode read;
+        read.Name = node["name"].toString().toStdString();
+        read.Translation = Numbers<3>(node["translation"], read.Translation);
+        read.Rotation = Numbers<4>(node["rotation"], read.Rotation);
+        read.Scale = Numbers<3>(node["scale"], read.Scale);
+        for (const QJsonValue& child : node["children"].toArray()) read.Children.push_back(child.toInt());
+        read.Mesh = node["mesh"].toInt(-1);
+        read.Skin = node["skin"].toInt(-1);
+        mesh.Nodes.push_back(std::move(read));
+    }
+    for (const QJsonValue& node : document["scenes"].toArray()[document["scene"].toInt()].toObject()["nodes"].toArray())
+        mesh.SceneNodes.push_back(node.toInt());
+    const QJsonArray skins = document["skins"].toArray();
+    if (skins.isEmpty()) return;
+    EXPECT_EQ(skins.size(), 1);
+    const QJsonObject skin = skins[0].toObject();
+    for (const QJsonValue& joint : skin["joints"].toArray()) mesh.Joints.push_back(joint.toInt());
+    mesh.InverseBinds = Elements<float, 16>(document, buffer, skin["inverseBindMatrices"].toInt(), 5126);
+    mesh.VertexJoints = Elements<std::uint16_t, 4>(document, buffer, attributes["JOINTS_0"].toInt(), 5123);
+    mesh.VertexWeights = Elements<float, 4>(document, buffer, attributes["WEIGHTS_0"].toInt(), 5126);
+    for (const QJsonValue& value : document["animations"].toArray()) {
+        const QJsonObject animation = value.toObject();
+        TReadAnimation read;
+        read.Name = animation["name"].toString().toStdString();
+        const QJsonArray samplers = animation["samplers"].toArray();
+        for (const QJsonValue& channelValue : animation["channels"].toArray()) {
+            const QJsonObject channel = channelValue.toObject();
+            const QJsonObject target = channel["target"].toObject();
+            const QJsonObject sampler = samplers[channel["sampler"].toInt()].toObject();
+            TReadChannel readChannel;
+            readChannel.Node = target["node"].toInt();
+            readChannel.Path = target["path"].toString().toStdString();
+            readChannel.Interpolation = sampler["interpolation"].toString("LINEAR").toStdString();
+            for (const auto& time : Elements<float, 1>(document, buffer, sampler["input"].toInt(), 5126))
+                readChannel.Times.push_back(time[0]);
+            if (readChannel.Path == "rotation") {
+                readChannel.Values = Elements<float, 4>(document, buffer, sampler["output"].toInt(), 5126);
+            } else {
+                for (const auto& v : Elements<float, 3>(document, buffer, sampler["output"].toInt(), 5126))
+                    readChannel.Values.push_back({v[0], v[1], v[2], 0});
+            }
+            EXPECT_EQ(readChannel.Times.size(), readChannel.Values.size());
+            read.Channels.push_back(std::move(readChannel));
+        }
+        mesh.Animations.push_back(std::move(read));
+    }
+}
+
 void ReadDocument(const QJsonObject& document, const std::vector<unsigned char>& buffer, TReadMesh& mesh) {
     EXPECT_EQ(document["asset"].toObject()["version"].toString(), "2.0");
     EXPECT_EQ(std::size_t(document["buffers"].toArray()[0].toObject()["byteLength"].toInteger()), buffer.size());
@@ -70,6 +133,7 @@ void ReadDocument(const QJsonObject& document, const std::vector<unsigned char>&
             group.Corners.push_back(corner[0]);
         mesh.Groups.push_back(std::move(group));
     }
+    ReadRig(document, buffer, attributes, mesh);
     const QJsonArray images = document["images"].toArray();
     const QJsonArray textures = document["textures"].toArray();
     for (const QJsonValue& value : document["materials"].toArray()) {
@@ -102,7 +166,114 @@ QJsonObject ParseJson(const QByteArray& text) {
     return document.object();
 }
 
+// Column-major 4x4 matrices, as glTF stores them, in doubles.
+using TMatrix = std::array<double, 16>;
+
+TMatrix Multiply(const TMatrix& a, const TMatrix& b) {
+    TMatrix product{};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+    return product;
+}
+
+// T * R * S of a node's parts.
+TMatrix LocalMatrix(const std::array<double, 3>& t, const std::array<double, 4>& q, const std::array<double, 3>& s) {
+    const double x = q[0], y = q[1], z = q[2], w = q[3];
+    const double rotation[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                                   {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                                   {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    TMatrix m{};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) m[std::size_t(c * 4 + r)] = rotation[r][c] * s[std::size_t(c)];
+    m[12] = t[0];
+    m[13] = t[1];
+    m[14] = t[2];
+    m[15] = 1;
+    return m;
+}
+
+// A channel's value at `seconds`: before the first time the first value, after the last the
+// last; between two, the earlier (STEP) or the blend (LINEAR: lerp, or nlerp for rotations,
+// which is as near slerp as these tests need).
+std::array<double, 4> Sample(const TReadChannel& channel, float seconds) {
+    const std::size_t count = channel.Times.size();
+    std::size_t i = 0;
+    while (i + 1 < count && channel.Times[i + 1] <= seconds) ++i;
+    std::array<double, 4> value{};
+    for (int c = 0; c < 4; ++c) value[std::size_t(c)] = channel.Values[i][std::size_t(c)];
+    if (channel.Interpolation == "LINEAR" && i + 1 < count && seconds > channel.Times[i]) {
+        const double f = (seconds - channel.Times[i]) / (channel.Times[i + 1] - channel.Times[i]);
+        double length = 0;
+        for (int c = 0; c < 4; ++c) {
+            value[std::size_t(c)] += (channel.Values[i + 1][std::size_t(c)] - value[std::size_t(c)]) * f;
+            length += value[std::size_t(c)] * value[std::size_t(c)];
+        }
+        if (channel.Path == "rotation")
+            for (double& v : value) v /= std::sqrt(length);
+    }
+    return value;
+}
+
 }  // namespace
+
+std::vector<std::array<float, 3>> ShownPositions(const TReadMesh& mesh, const TReadAnimation* animation,
+                                                 float seconds) {
+    std::vector<TReadNode> nodes = mesh.Nodes;
+    if (animation != nullptr)
+        for (const TReadChannel& channel : animation->Channels) {
+            const std::array<double, 4> value = Sample(channel, seconds);
+            TReadNode& node = nodes[std::size_t(channel.Node)];
+            if (channel.Path == "rotation") node.Rotation = value;
+            if (channel.Path == "translation") node.Translation = {value[0], value[1], value[2]};
+        }
+    // World matrices, from the scene's top nodes down.
+    std::vector<TMatrix> world(nodes.size());
+    std::vector<std::pair<int, TMatrix>> pending;
+    const TMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int top : mesh.SceneNodes) pending.push_back({top, identity});
+    int meshNode = -1;
+    while (!pending.empty()) {
+        const auto [index, parent] = pending.back();
+        pending.pop_back();
+        const TReadNode& node = nodes[std::size_t(index)];
+        world[std::size_t(index)] = Multiply(parent, LocalMatrix(node.Translation, node.Rotation, node.Scale));
+        if (node.Mesh == 0) meshNode = index;
+        for (int child : node.Children) pending.push_back({child, world[std::size_t(index)]});
+    }
+    std::vector<std::array<float, 3>> shown;
+    if (meshNode < 0) {
+        ADD_FAILURE() << "no node shows the mesh";
+        return shown;
+    }
+    const bool skinned = nodes[std::size_t(meshNode)].Skin == 0;
+    std::vector<TMatrix> jointMatrices;
+    for (std::size_t j = 0; j < mesh.Joints.size(); ++j) {
+        TMatrix inverseBind;
+        for (int k = 0; k < 16; ++k) inverseBind[std::size_t(k)] = mesh.InverseBinds[j][std::size_t(k)];
+        jointMatrices.push_back(Multiply(world[std::size_t(mesh.Joints[j])], inverseBind));
+    }
+    for (std::size_t v = 0; v < mesh.Positions.size(); ++v) {
+        TMatrix m{};
+        if (skinned) {
+            for (int k = 0; k < 4; ++k) {
+                const double weight = mesh.VertexWeights[v][std::size_t(k)];
+                const TMatrix& joint = jointMatrices[mesh.VertexJoints[v][std::size_t(k)]];
+                for (int e = 0; e < 16; ++e) m[std::size_t(e)] += weight * joint[std::size_t(e)];
+            }
+        } else {
+            m = world[std::size_t(meshNode)];
+        }
+        const auto& p = mesh.Positions[v];
+        std::array<float, 3> out{};
+        for (int r = 0; r < 3; ++r)
+            out[std::size_t(r)] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] +
+                                        m[std::size_t(8 + r)] * p[2] + m[std::size_t(12 + r)]);
+        shown.push_back(out);
+    }
+    return shown;
+}
 
 void ReadGltf(const std::filesystem::path& file, TReadMesh& mesh) {
     const std::vector<unsigned char> text = FileBytes(file);

@@ -30,7 +30,16 @@ enum LongOnly : int {
     EachCommandOption,
     ExportOption,
     DataOption,
+    MotionOption,
+    FpsOption,
+    FitOption,
+    BackgroundOption,
+    ScaleOption,
 };
+
+// The exported figure's height in metres: from a doll's to a tower's.
+constexpr double SmallestHeight = 0.001;
+constexpr double LargestHeight = 1000;
 
 bool ParseInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -48,6 +57,36 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     const std::size_t x = text.find('x');
     return x != std::string::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
            width >= 1 && height >= 1 && width <= MaxPictureSide && height <= MaxPictureSide;
+}
+
+// "transparent", "white", "black", or hexadecimal red, green and blue as #RRGGBB or #RGB (the '#'
+// may be left out, since a shell takes a word that starts with it for a comment).
+bool ParseBackground(std::string text, TBackground& background) {
+    if (text == "transparent") {
+        background = {0, 0, 0, 0};
+        return true;
+    }
+    if (text == "white") text = "ffffff";
+    if (text == "black") text = "000000";
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.size() != 3 && text.size() != 6) return false;
+    unsigned value = 0;
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || rest != text.data() + text.size()) return false;
+    if (text.size() == 3) {
+        for (int c = 0; c < 3; ++c) background[std::size_t(c)] = std::uint8_t(((value >> (8 - 4 * c)) & 0xF) * 0x11);
+    } else {
+        for (int c = 0; c < 3; ++c) background[std::size_t(c)] = std::uint8_t((value >> (16 - 8 * c)) & 0xFF);
+    }
+    background[3] = 255;
+    return true;
+}
+
+std::string Extension(const std::string& fileName) {
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension;
 }
 
 // A negative number where a motor or a setting stands would be taken for an option.
@@ -76,6 +115,8 @@ TNumberField FindNumberField(const std::string& pattern) {
 }
 
 }  // namespace
+
+bool IsGifFile(const std::string& fileName) { return Extension(fileName) == ".gif"; }
 
 TOrbit WindowOrbit() { return {0, std::atan2(10.0, 60.0) * 180 / std::numbers::pi, std::hypot(10.0, 60.0)}; }
 
@@ -109,6 +150,11 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                                   {"each-command", no_argument, nullptr, EachCommandOption},
                                   {"export", required_argument, nullptr, ExportOption},
                                   {"data", required_argument, nullptr, DataOption},
+                                  {"motion", required_argument, nullptr, MotionOption},
+                                  {"fps", required_argument, nullptr, FpsOption},
+                                  {"fit", no_argument, nullptr, FitOption},
+                                  {"background", required_argument, nullptr, BackgroundOption},
+                                  {"scale", required_argument, nullptr, ScaleOption},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     // The commands are taken out before getopt sees the options, which would take a negative
@@ -137,7 +183,7 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     }
 
     TOrbit orbit = WindowOrbit();
-    bool orbitGiven = false;
+    bool orbitGiven = false, distanceGiven = false;
     const auto number = [](const char* text, double low, double high, double& value) {
         return ParseNumber(text, value) && value >= low && value <= high;
     };
@@ -168,7 +214,7 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
             case DistanceOption:
                 if (!number(optarg, 0, MaxDistance, orbit.Distance) || orbit.Distance <= 0)
                     return fail("--distance wants a number above 0 and up to 500, not '" + value + "'");
-                orbitGiven = true;
+                orbitGiven = distanceGiven = true;
                 break;
             case TurntableOption:
                 if (!ParseInt(value, options.TurntablePictures) || options.TurntablePictures < 1 ||
@@ -186,6 +232,30 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
                 break;
             case ExportOption: options.ExportFile = value; break;
             case DataOption: options.DataFolder = value; break;
+            case MotionOption: options.MotionFile = value; break;
+            case FpsOption:
+                if (!ParseInt(value, options.FramesPerSecond) || options.FramesPerSecond < 1 ||
+                    options.FramesPerSecond > MostFramesPerSecond)
+                    return fail("--fps wants a whole number of pictures a second from 1 to " +
+                                std::to_string(MostFramesPerSecond) + ", not '" + value + "'");
+                options.FramesPerSecondGiven = true;
+                break;
+            case FitOption: options.Fit = true; break;
+            case BackgroundOption: {
+                TBackground background{};
+                if (!ParseBackground(value, background))
+                    return fail("--background wants a colour as #RRGGBB or #RGB, white, black or transparent, not '" +
+                                value + "'");
+                options.Background = background;
+                break;
+            }
+            case ScaleOption: {
+                double metres = 0;
+                if (!number(optarg, SmallestHeight, LargestHeight, metres))
+                    return fail("--scale wants the figure's height in metres, from 0.001 to 1000, not '" + value + "'");
+                options.HeightMetres = metres;
+                break;
+            }
             case 'h': options.Help = true; return result;
             case ':': return fail(std::string(optionWords[std::size_t(optind - 1)]) + " wants a value");
             default: return fail("unknown option '" + std::string(optionWords[std::size_t(optind - 1)]) + "'");
@@ -209,25 +279,46 @@ TParseResult ParseRenderOptions(int argc, char** argv) {
     }
 
     if (options.OutFile.empty() && options.ExportFile.empty()) return fail("nothing to write: give --out or --export");
-    if (!options.OutFile.empty() && !HasPictureEncoder(std::filesystem::path(options.OutFile).extension().string()))
-        return fail("--out wants a .png or .jpg file, not '" + options.OutFile + "'");
+    const bool gif = IsGifFile(options.OutFile);
+    if (!options.MotionFile.empty()) {
+        if (options.Sequence != TSequence::sqNone)
+            return fail("--motion cannot be combined with --turntable or --each-command");
+        if (!options.OutFile.empty()) options.Sequence = TSequence::sqMotion;
+    } else {
+        if (gif) return fail("a .gif picture moves: it needs --motion");
+        if (options.FramesPerSecondGiven) return fail("--fps needs --motion");
+    }
+    if (!options.OutFile.empty() && !gif && !HasPictureEncoder(Extension(options.OutFile)))
+        return fail("--out wants a .png, .jpg or (with --motion) .gif file, not '" + options.OutFile + "'");
     if (!options.ExportFile.empty() && MeshExportFormatOf(options.ExportFile) == nullptr)
         return fail("--export wants a " + MeshExportExtensionsText() + " file, not '" + options.ExportFile + "'");
-    if (options.Sequence != TSequence::sqNone) {
+    if (options.Sequence != TSequence::sqNone && !gif) {
         if (options.OutFile.empty()) return fail("a picture sequence needs --out");
         if (!CheckSequencePattern(options.OutFile))
-            return fail("a picture sequence needs one number field such as %03d in --out, not '" + options.OutFile +
-                        "'");
+            return fail(std::string(options.Sequence == TSequence::sqMotion
+                                        ? "a motion draws a picture a frame: --out wants a .gif file or "
+                                        : "a picture sequence needs ") +
+                        "one number field such as %03d in --out, not '" + options.OutFile + "'");
     }
+    if (gif && options.FramesPerSecond > MostGifFramesPerSecond)
+        return fail("a GIF shows at most " + std::to_string(MostGifFramesPerSecond) + " pictures a second, not " +
+                    std::to_string(options.FramesPerSecond));
+    if (options.OutFile.empty() && (options.Fit || options.Background))
+        return fail(std::string(options.Fit ? "--fit" : "--background") + " is about pictures: it needs --out");
+    if (options.Fit && distanceGiven) return fail("--fit chooses the distance itself: leave out --distance");
+    if (options.Background && (*options.Background)[3] == 0 && Extension(options.OutFile) != ".png")
+        return fail("a transparent background needs a .png picture");
+    if (options.HeightMetres && options.ExportFile.empty()) return fail("--scale sizes exports: it needs --export");
     return result;
 }
 
 const char* const Usage =
     "Usage: kzmv507-render [OPTIONS] [MOTOR SETTING ...]\n"
     "       kzmv507-render [OPTIONS] -\n"
-    "Draws the figure of the kzmv507 window as that window shows it, posed by motor commands, into\n"
-    "PNG pictures, and writes the posed mesh for 3D tools. Needs no display or window system: it\n"
-    "draws with OpenGL through Mesa's EGL surfaceless platform.\n"
+    "Draws the figure of the kzmv507 window as that window shows it, posed by motor commands or\n"
+    "moved by a motion, into pictures (PNG, JPEG, animated GIF), and writes the posed or animated\n"
+    "figure for 3D tools. Needs no display or window system: it draws with OpenGL through Mesa's\n"
+    "EGL surfaceless platform.\n"
     "\n"
     "Commands are pairs of a motor (0 to 25) and a setting (0 to 255, 127 the centre), run in order\n"
     "on the figure as it stands after the window's start-up, as the window runs motor messages.\n"
@@ -237,12 +328,19 @@ const char* const Usage =
     "runs as the window runs it, with a warning.\n"
     "\n"
     "  -o, --out FILE        write the picture to FILE (.png, or .jpg for JPEG). A sequence (--turntable,\n"
-    "                        --each-command) writes one file per picture: FILE must then hold one\n"
-    "                        number field, %d or %0Nd (N 1 to 9), as in turn_%03d.png; numbers\n"
-    "                        count from 0. A single picture takes FILE as it is.\n"
+    "                        --each-command, --motion) writes one file per picture: FILE must then\n"
+    "                        hold one number field, %d or %0Nd (N 1 to 9), as in turn_%03d.png;\n"
+    "                        numbers count from 0. A single picture takes FILE as it is. With\n"
+    "                        --motion, FILE may be a .gif: one moving picture of every frame.\n"
     "  -s, --size WxH        picture size in pixels, each 1 to 4096 (default 408x377, the window's\n"
     "                        3D view); the banner keeps its pixel size and place, as in the window\n"
     "      --no-banner       leave out the banner (logo and name) over the top-left corner\n"
+    "      --fit             move the camera along its line of sight until the whole figure fills\n"
+    "                        the picture with a margin (over every picture of a sequence, so that\n"
+    "                        the figure keeps its size from one to the next)\n"
+    "      --background C    the colour behind the figure: #RRGGBB or #RGB (the '#' may be left\n"
+    "                        out), white, black, or transparent (PNG only: the picture gets an\n"
+    "                        alpha channel); default the window's blue\n"
     "  -c, --commands FILE   read commands from FILE ('-': standard input), as '-' reads them; they\n"
     "                        run before those on the command line\n"
     "      --azimuth DEG     camera turned about the figure's up axis, counter-clockwise seen from\n"
@@ -257,19 +355,31 @@ const char* const Usage =
     "                        by 360/N from --azimuth\n"
     "      --each-command    a picture of the pose before the first command and one after each\n"
     "                        command: a numbered sequence of the commands' motion\n"
-    "      --export FILE     also write the posed mesh after all commands, in the format of FILE's\n"
+    "      --motion FILE     play the motion file (as kzmv507-motor --play does, one pass of it)\n"
+    "                        after the commands: --out draws its frames, --export adds it as an\n"
+    "                        animation named after FILE\n"
+    "      --fps N           frames a second drawn of the motion, 1 to 100 (a GIF at most 50;\n"
+    "                        default 25), never more than the motion's own step rate. Frames fall\n"
+    "                        at 0, 1/N, 2/N ... seconds of the pass, each showing the pose the\n"
+    "                        window shows then; a motion played once adds its end\n"
+    "      --export FILE     also write the figure after all commands, in the format of FILE's\n"
     "                        extension: .gltf (glTF 2.0 JSON, with FILE's name and .bin and the\n"
-    "                        textures as NAME_1.png ... beside it), .glb (glTF 2.0, all in one\n"
-    "                        file) or .obj (Wavefront, with NAME.mtl and the textures beside it).\n"
-    "                        Positions and normals in the scene's coordinates (y up), texture\n"
-    "                        coordinates, and the figure's six materials with their pictures.\n"
+    "                        textures as NAME_gltf_1.png ... beside it), .glb (glTF 2.0, all in one\n"
+    "                        file) or .obj (Wavefront, with NAME.mtl and the textures as\n"
+    "                        NAME_obj_1.png ... beside it). Positions and normals in the scene's\n"
+    "                        coordinates (y up), texture coordinates, and the figure's six materials\n"
+    "                        with their pictures. glTF also carries the skeleton: a node for each\n"
+    "                        bone in the pose, and the mesh skinned to them; with --motion, its\n"
+    "                        animation (the face cannot move in glTF: it keeps the motion's first).\n"
+    "      --scale METRES    the exported figure's height in metres, 0.001 to 1000 (default: the\n"
+    "                        scene's units, about 45 of them; 1.8 suits Blender)\n"
     "      --data DIR        folder with the figure's texture and face bitmaps (default: the\n"
     "                        folder of this program, where the build and the installation put them)\n"
     "  -h, --help            show this text\n"
     "\n"
-    "The same commands give the same picture bytes on the same machine. Files named by --out and\n"
+    "The same input gives the same picture bytes on the same machine. Files named by --out and\n"
     "--export (and those beside it) are created or replaced; nothing else is written.\n"
     "Exit codes: 0 written, 1 cannot draw or write (no headless OpenGL, a bitmap missing, a file\n"
-    "that cannot be written), 2 bad options or commands.\n";
+    "that cannot be written), 2 bad options, commands or motion.\n";
 
 }  // namespace kzmv::render

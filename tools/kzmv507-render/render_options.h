@@ -1,5 +1,7 @@
 #pragma once
 // What kzmv507-render is asked to do, read from its command line and command input.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +21,17 @@ struct TOrbit {
 // The window's camera at start-up, (0, 10, 60) from the target, as an orbit.
 TOrbit WindowOrbit();
 
-enum class TSequence { sqNone, sqTurntable, sqEachCommand };
+// What a sequence of pictures follows: the camera around the figure, each command, or the
+// frames of a motion.
+enum class TSequence { sqNone, sqTurntable, sqEachCommand, sqMotion };
+
+// A picture's background: red, green, blue and alpha (0 transparent, 255 opaque).
+using TBackground = std::array<std::uint8_t, 4>;
+
+inline constexpr int DefaultFramesPerSecond = 25;
+inline constexpr int MostFramesPerSecond = 100;
+// GIF delays are whole hundredths of a second, and viewers show delays below 2 as 10.
+inline constexpr int MostGifFramesPerSecond = 50;
 
 struct TRenderOptions {
     std::string OutFile;     // empty: no picture
@@ -34,7 +46,16 @@ struct TRenderOptions {
     int TurntablePictures = 0;
     std::string CommandFile;              // "-" for standard input; empty for none
     std::vector<TMotorSetting> Commands;  // from the command line, run after the file's
-    std::string DataFolder;               // empty: the program's folder
+    // --motion: played after the commands, drawn frame by frame (a .gif, or numbered pictures)
+    // and exported as an animation.
+    std::string MotionFile;
+    int FramesPerSecond = DefaultFramesPerSecond;
+    bool FramesPerSecondGiven = false;
+    // --fit: the camera moved along its line of sight until the figure fills the picture.
+    bool Fit = false;
+    std::optional<TBackground> Background;  // none: the window's blue
+    std::optional<double> HeightMetres;     // --scale: the exported figure's height
+    std::string DataFolder;                 // empty: the program's folder
     bool Help = false;
 };
 
@@ -46,8 +67,12 @@ struct TParseResult {
     std::vector<std::string> Warnings;
 };
 
+// Whether the picture file is an animated GIF, which a motion draws all its frames into.
+bool IsGifFile(const std::string& fileName);
+
 // Reads the command line. The picture's extension must be one the registered picture
-// encoders write, the export's one of the registered mesh export formats (register both first).
+// encoders write (or .gif with --motion), the export's one of the registered mesh export formats
+// (register both first).
 TParseResult ParseRenderOptions(int argc, char** argv);
 
 // The file of picture `index` of a sequence: `pattern` with its one number field ("%d", or

@@ -1,6 +1,7 @@
 // The picture codecs of the Qt back-end: Qt's image readers and writers (QtGui only, no display
 // is needed). ".bmp" is read; ".png" and ".jpg" are written as 8-bit RGB (alpha dropped: the
-// pictures written are opaque), with no time stamp or other varying part.
+// pictures written are opaque), and ".png" also as RGBA when alpha is asked for; with no time
+// stamp or other varying part.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -54,27 +55,37 @@ QImage RgbImage(const TTextureImage& image) {
     return rgb;
 }
 
-std::vector<std::byte> Encode(const TTextureImage& image, const char* format, int quality) {
+QImage RgbaImage(const TTextureImage& image) {
+    QImage rgba(image.Width, image.Height, QImage::Format_RGBA8888);
+    for (int y = 0; y < image.Height; ++y)
+        std::memcpy(rgba.scanLine(y), image.Rgba.data() + std::size_t(image.Height - 1 - y) * image.Width * 4,
+                    std::size_t(image.Width) * 4);
+    return rgba;
+}
+
+std::vector<std::byte> Encode(const QImage& image, const char* format, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
-    if (!writer.write(RgbImage(image))) throw EInvalidGraphic(std::string("Cannot encode the picture as ") + format);
+    if (!writer.write(image)) throw EInvalidGraphic(std::string("Cannot encode the picture as ") + format);
     const auto* first = reinterpret_cast<const std::byte*>(bytes.constData());
     return std::vector<std::byte>(first, first + bytes.size());
 }
 
-std::vector<std::byte> EncodePng(const TTextureImage& image) { return Encode(image, "PNG", -1); }
+std::vector<std::byte> EncodePng(const TTextureImage& image) { return Encode(RgbImage(image), "PNG", -1); }
+std::vector<std::byte> EncodePngWithAlpha(const TTextureImage& image) { return Encode(RgbaImage(image), "PNG", -1); }
 
 // Quality 90: the figure's flat colours and edges without visible blocks.
-std::vector<std::byte> EncodeJpeg(const TTextureImage& image) { return Encode(image, "JPEG", 90); }
+std::vector<std::byte> EncodeJpeg(const TTextureImage& image) { return Encode(RgbImage(image), "JPEG", 90); }
 
 }  // namespace
 
 void RegisterPictureCodecs() {
     RegisterPictureDecoder(".bmp", DecodeBitmap);
     RegisterPictureEncoder(".png", EncodePng);
+    RegisterPictureEncoder(".png", EncodePngWithAlpha, TPictureAlpha::paKept);
     RegisterPictureEncoder(".jpg", EncodeJpeg);
     RegisterPictureEncoder(".jpeg", EncodeJpeg);
 }

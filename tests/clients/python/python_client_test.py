@@ -17,61 +17,10 @@ import warnings
 
 SOURCE = os.environ["KZMV_SOURCE_DIR"]
 sys.path.insert(0, os.path.join(SOURCE, "clients", "python"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 
-import kzmv507  # noqa: E402  (found through the path above)
-
-WAIT = 30  # seconds: generous, for a loaded machine and the sanitizer build
-
-
-def wait_for(condition, what, seconds=WAIT):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(0.02)
-
-
-class Screen:
-    """The figure window's pixels, through ImageMagick's import, as raw RGB bytes."""
-
-    def __init__(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "TFormKZMV507"],
-                               capture_output=True, text=True)
-        self.window = found.stdout.split()[0]
-
-    def shot(self):
-        return subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
-                              capture_output=True, check=True).stdout
-
-    def settled_shot(self):
-        """A picture that stays the same over half a second: what was sent has been drawn (two
-        shots taken at once may both come before the window's next frame)."""
-        last = [self.shot()]
-
-        def settled():
-            time.sleep(0.25)
-            shot = self.shot()
-            same = shot == last[0]
-            last[0] = shot
-            return shot if same else None
-
-        wait_for(settled, "the picture to settle")
-        return wait_for(settled, "the picture to settle")
-
-    def settings(self):
-        """The last setting the window received for each motor, from the state it publishes."""
-        shown = subprocess.run(["xprop", "-id", self.window, "-notype", "_KZMV507_MOTOR_STATE"],
-                               capture_output=True, text=True).stdout
-        if "=" not in shown:
-            return []
-        return [int(value) for value in shown.split("=", 1)[1].split(",")][:26]
-
-    @staticmethod
-    def differences(a, b):
-        return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
+import kzmv507  # noqa: E402  (found through the paths above)
+from figure_programs import WAIT, Screen, start_bridge, stop, wait_for  # noqa: E402
 
 
 class PythonClientTest(unittest.TestCase):
@@ -80,14 +29,12 @@ class PythonClientTest(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.figure = subprocess.Popen([os.environ["KZMV_FIGURE_PROGRAM"]], cwd=cls.folder.name,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.bridge = subprocess.Popen([os.environ["KZMV_BRIDGE_PROGRAM"], "--listen", "127.0.0.1:0"],
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        announced = cls.bridge.stdout.readline()
-        port = re.search(r"listening on 127\.0\.0\.1:(\d+) ", announced)
-        if not port:
-            cls.tearDownClass()
-            raise AssertionError(f"the bridge did not say where it listens: {announced!r}")
-        cls.port = int(port.group(1))
+        try:
+            cls.bridge, cls.port = start_bridge(os.environ["KZMV_BRIDGE_PROGRAM"])
+        except AssertionError:
+            stop(cls.figure)
+            cls.folder.cleanup()
+            raise
 
         def window_takes_commands():
             # Motor 4 has no channel: a command to it changes nothing (and says so).
@@ -99,20 +46,11 @@ class PythonClientTest(unittest.TestCase):
                     return False
 
         wait_for(window_takes_commands, "the figure window")
-        cls.screen = wait_for(lambda: Screen() if subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--class", "TFormKZMV507"], capture_output=True).stdout else None,
-            "the shown figure window")
+        cls.screen = Screen.when_shown()
 
     @classmethod
     def tearDownClass(cls):
-        for process in (cls.bridge, cls.figure):
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        cls.bridge.stdout.close()
+        stop(cls.bridge, cls.figure)
         cls.folder.cleanup()
 
     def connect(self):

@@ -156,7 +156,47 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
         {"nothing to write", {"2", "230"}, "", "nothing to write"},
         {"odd number of values", {"2", "230", "1", "--out", "x.png"}, "", "pairs of MOTOR SETTING"},
         {"not a number", {"2", "up", "--out", "x.png"}, "", "not a pair of whole numbers: '2 up'"},
-        {"a picture format without an encoder", {"--out", "x.gif"}, "", "--out wants a .png or .jpg file, not 'x.gif'"},
+        {"a picture format without an encoder",
+         {"--out", "x.tif"},
+         "",
+         "--out wants a .png, .jpg or (with --motion) .gif file, not 'x.tif'"},
+        {"a moving picture without a motion", {"--out", "x.gif"}, "", "a .gif picture moves: it needs --motion"},
+        {"a motion into one picture",
+         {"--motion", "m.motion", "--out", "x.png"},
+         "",
+         "--out wants a .gif file or one number field"},
+        {"a motion and a turntable",
+         {"--motion", "m.motion", "--turntable", "3", "--out", "t_%d.png"},
+         "",
+         "--motion cannot be combined"},
+        {"frames a second without a motion", {"--fps", "10", "--out", "x.png"}, "", "--fps needs --motion"},
+        {"no frames a second",
+         {"--motion", "m.motion", "--fps", "0", "--out", "x.gif"},
+         "",
+         "--fps wants a whole number"},
+        {"a GIF faster than its delays",
+         {"--motion", "m.motion", "--fps", "60", "--out", "x.gif"},
+         "",
+         "a GIF shows at most 50 pictures a second, not 60"},
+        {"a missing motion", {"--motion", "none.motion", "--out", "x.gif"}, "", "none.motion: Cannot open file"},
+        {"a fit without pictures", {"--fit", "--export", "x.obj"}, "", "--fit is about pictures: it needs --out"},
+        {"a fit at a distance",
+         {"--fit", "--distance", "80", "--out", "x.png"},
+         "",
+         "--fit chooses the distance itself"},
+        {"an unknown colour", {"--background", "teal", "--out", "x.png"}, "", "--background wants a colour"},
+        {"a transparent JPEG",
+         {"--background", "transparent", "--out", "x.jpg"},
+         "",
+         "a transparent background needs a .png picture"},
+        {"a scale without an export",
+         {"--scale", "1.8", "--out", "x.png"},
+         "",
+         "--scale sizes exports: it needs --export"},
+        {"a scale of nothing",
+         {"--scale", "0", "--export", "x.obj"},
+         "",
+         "--scale wants the figure's height in metres"},
         {"bad size", {"--size", "416", "--out", "x.png"}, "", "--size wants WIDTHxHEIGHT"},
         {"size too large", {"--size", "5000x10", "--out", "x.png"}, "", "--size wants WIDTHxHEIGHT"},
         {"elevation at the pole", {"--elevation", "89", "--out", "x.png"}, "", "--elevation wants degrees"},
@@ -184,7 +224,7 @@ TEST_F(RenderToolTest, BadOptionsAndCommandsExitWithTwoAndWriteNothing) {
          {"--export", "figure.stl"},
          "",
          "--export wants a .gltf, .glb or .obj file, not 'figure.stl'"},
-        {"picture written twice", {"--out", "m_1.png", "--export", "m.obj"}, "", "both write 'm_1.png'"},
+        {"picture written twice", {"--out", "m_obj_1.png", "--export", "m.obj"}, "", "both write 'm_obj_1.png'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +308,9 @@ TEST_F(RenderToolTest, WritesThePictureFormatItsNameSays) {
 TEST_F(RenderToolTest, HelpDocumentsEveryOption) {
     const auto run = Render({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option : {"--out", "--size", "--no-banner", "--commands", "--azimuth", "--elevation", "--distance",
-                               "--turntable", "--each-command", "--export", "--data", "--help", "Exit codes"})
+    for (const char* option : {"--out", "--size", "--no-banner", "--fit", "--background", "--commands", "--azimuth",
+                               "--elevation", "--distance", "--turntable", "--each-command", "--motion", "--fps",
+                               "--export", "--scale", "--data", "--help", "Exit codes"})
         EXPECT_NE(run.Output.find(option), std::string::npos) << option;
 }
 

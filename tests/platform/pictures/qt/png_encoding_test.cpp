@@ -2,6 +2,7 @@
 // order, alpha dropped), and the same picture gives the same bytes every time.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 
 #include "core/exceptions.h"
@@ -45,6 +46,23 @@ TEST(PngEncoding, PixelsComeBackTopRowFirstAndOpaque) {
             const int row = 22 - y;  // the picture's first row is its bottom one
             ASSERT_EQ(decoded.pixel(x, y), qRgb(3 * x, 5 * row, x ^ row)) << x << ", " << y;
         }
+}
+
+// Asked to keep alpha (a transparent background), the file carries it pixel for pixel.
+TEST(PngEncoding, AlphaIsKeptWhenAskedFor) {
+    RegisterPictureCodecs();
+    EXPECT_FALSE(HasPictureEncoder(".jpg", TPictureAlpha::paKept));
+    const TTextureImage picture = Gradient(19, 11);
+    const std::vector<std::byte> png = EncodePicture(".png", picture, TPictureAlpha::paKept);
+    const QImage decoded = Decode(png).convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_TRUE(Decode(png).hasAlphaChannel());
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const int row = 10 - y;
+            ASSERT_EQ(decoded.pixelColor(x, y).rgba(), QColor(3 * x, 5 * row, x ^ row, 7 * x + row).rgba())
+                << x << ", " << y;
+        }
+    EXPECT_EQ(EncodePicture(".png", picture, TPictureAlpha::paKept), png);
 }
 
 TEST(PngEncoding, TheSamePictureGivesTheSameBytes) {

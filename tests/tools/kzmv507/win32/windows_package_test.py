@@ -10,13 +10,15 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import warnings
 import zipfile
 
 SOURCE = os.environ["KZMV_SOURCE_DIR"]
 PACKAGE = os.environ["KZMV_PACKAGE"]
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+
+import figure_programs  # noqa: E402  (the path above)
 FOLDER = "kzmv507-windows/"
 PROGRAMS = ["kzmv507.exe", "kzmv507-motor.exe", "kzmv507-bridge.exe", "smdinfo.exe"]
 # What every Windows installation has.
@@ -25,15 +27,8 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "comct
 WAIT = 90  # seconds: Wine starts programs slowly on a loaded machine
 
 
-def wait_for(condition, what, seconds=WAIT):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(0.05)
+def wait_for(condition, what):
+    return figure_programs.wait_for(condition, what, WAIT)
 
 
 def motor_table_rows():

@@ -290,8 +290,14 @@ bool TMotorPanel::AddPoseToMotion(const QString& path, int gapMs, QString& probl
     }
     std::string text;
     try {
-        text = AppendPoseAsKey(std::string_view(bytes.constData(), std::size_t(bytes.size())), PanelPose(), gapMs);
-    } catch (const EMotionFile& error) {
+        TMotionDocument document =
+            TMotionDocument::Read(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        TObservedPose pose;
+        const TPose sliders = PanelPose();
+        std::copy(sliders.begin(), sliders.end(), pose.begin());
+        document.AppendPose(pose, gapMs);
+        text = document.Text();
+    } catch (const Exception& error) {
         problem = path + ", " + QString::fromStdString(error.Message());
         return false;
     }

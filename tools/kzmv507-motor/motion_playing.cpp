@@ -1,7 +1,7 @@
 #include "tools/kzmv507-motor/motion_playing.h"
 
-#include "tools/kzmv507-motor/wait_until.h"
 #include "motion_files/motion_player.h"
+#include "tools/kzmv507-motor/wait_until.h"
 
 namespace kzmv {
 

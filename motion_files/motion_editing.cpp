@@ -80,22 +80,40 @@ std::string TMotionDocument::KeyText(const TLine& line, const std::set<std::stri
 }
 
 std::string TMotionDocument::Text() const {
-    std::string text;
+    std::vector<std::string> out;
+    bool lastIsEase = false;  // the line written last sets the ease: a key can take it over
     TEase ease = TEase::Linear;
     std::set<std::string> posesAbove;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const TLine& line = lines_[i];
+    for (const TLine& line : lines_) {
         switch (line.Info.Kind) {
             case TMotionLine::EaseLine: ease = line.Info.Ease; break;
             case TMotionLine::PosesLine: posesAbove.insert(line.Info.Names.begin(), line.Info.Names.end()); break;
             case TMotionLine::KeyLine:
-                if (line.Key.Ease != ease) text += "ease " + std::string(EaseName(line.Key.Ease)) + "\n";
-                ease = line.Key.Ease;
+                if (line.Key.Ease != ease) {
+                    // The `ease` line right above the key says the key's ease instead (the keys
+                    // after it get lines of their own where theirs differ); otherwise a new one.
+                    const std::string wanted(EaseName(line.Key.Ease));
+                    if (lastIsEase) {
+                        std::string& above = out.back();
+                        const std::size_t name = above.find("ease") + 4;
+                        const std::size_t start = above.find_first_not_of(" \t", name);
+                        const std::size_t end = above.find_first_of(" \t#\r", start);
+                        above.replace(start, end == std::string::npos ? std::string::npos : end - start, wanted);
+                    } else {
+                        out.push_back("ease " + wanted);
+                    }
+                    ease = line.Key.Ease;
+                }
                 break;
             case TMotionLine::OtherLine: break;
         }
-        text += line.Info.Kind == TMotionLine::KeyLine && line.Changed ? KeyText(line, posesAbove) : line.Text;
-        if (i + 1 < lines_.size() || endsWithLineBreak_) text += '\n';
+        out.push_back(line.Info.Kind == TMotionLine::KeyLine && line.Changed ? KeyText(line, posesAbove) : line.Text);
+        lastIsEase = line.Info.Kind == TMotionLine::EaseLine;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        text += out[i];
+        if (i + 1 < out.size() || endsWithLineBreak_) text += '\n';
     }
     return text;
 }
@@ -175,8 +193,10 @@ int TMotionDocument::ChangeKey(int index, const TMotionKey& key) {
     std::vector<TLine> lines = lines_;
     const std::size_t at = LineOfKey(index);
     TLine line = std::move(lines[at]);
+    // A key whose ease alone changes keeps its line: the ease goes on a line of its own.
+    line.Changed = line.Changed || key.TimeMs != line.Key.TimeMs || key.Settings != line.Key.Settings ||
+                   key.PoseName != line.Key.PoseName;
     line.Key = key;
-    line.Changed = true;
     lines.erase(lines.begin() + std::ptrdiff_t(at));
     // Where nothing passes, the line stays where it was, with the lines around it.
     const bool stays =
@@ -208,6 +228,16 @@ int TMotionDocument::AppendPose(const TObservedPose& pose, std::int32_t gapMs) {
     for (std::size_t m = 0; m < pose.size(); ++m)
         if (pose[m] && *pose[m] != reached[m]) key.Settings.push_back({static_cast<std::int32_t>(m), *pose[m]});
     return InsertKey(key);
+}
+
+void TMotionDocument::ReadPoseFile(const std::string& file) {
+    TLine line;
+    line.Text = "poses " + file;
+    std::vector<TLine> lines = lines_;
+    const auto firstKey =
+        std::find_if(lines.begin(), lines.end(), [](const TLine& l) { return l.Info.Kind == TMotionLine::KeyLine; });
+    lines.insert(firstKey, std::move(line));
+    Adopt(std::move(lines));
 }
 
 void TMotionDocument::MirrorKey(int index) {

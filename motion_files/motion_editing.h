@@ -63,6 +63,10 @@ public:
     // The key at `index` as its mirror image; it keeps the name of its pose where the pose is
     // its own mirror image.
     void MirrorKey(int index);
+    // A line "poses FILE" above the first key, so that keys may name the poses of that file;
+    // throws EMotionFile as reading such a line does (a file outside the motion's folder, a
+    // fault in it, a pose it names defined already) and then changes nothing.
+    void ReadPoseFile(const std::string& file);
 
 private:
     struct TLine {

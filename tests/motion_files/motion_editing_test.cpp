@@ -109,6 +109,19 @@ TEST(MotionDocument, AKeyThatPassesAnotherMovesAmongTheLines) {
     EXPECT_EQ(document.Motion().Keys[1].Ease, TEase::InOut);
 }
 
+TEST(MotionDocument, AKeysEaseTakesOverTheEaseLineRightAboveIt) {
+    TMotionDocument document = TMotionDocument::Read("0 1 1\nease in   # slowly\n100 1 2\n200 1 3\n");
+    for (const TEase ease : {TEase::Out, TEase::InOut, TEase::Linear}) {
+        TMotionKey key = document.Motion().Keys[1];
+        key.Ease = ease;
+        document.ChangeKey(1, key);
+    }
+    // One line for the key changed three times, its comment kept; the key after it keeps "in".
+    EXPECT_EQ(document.Text(), "0 1 1\nease linear   # slowly\n100 1 2\nease in\n200 1 3\n");
+    ExpectReadsBack(document);
+    EXPECT_EQ(document.Motion().Keys[2].Ease, TEase::In);
+}
+
 TEST(MotionDocument, KeysGoInWhereTheirTimeSays) {
     struct Case {
         const char* name;

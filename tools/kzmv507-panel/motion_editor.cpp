@@ -160,6 +160,8 @@ void TMotionEditor::Edit(TEdit&& edit) {
         throw;
     }
     status_ = before.Status;
+    // An edit that leaves the text as it was (an ease the key had) is nothing to undo.
+    if (document_.Text() == before.Document.Text()) return;
     undo_.push_back(std::move(before));
     redo_.clear();
 }
@@ -311,34 +313,40 @@ void TMotionEditor::MirrorKeys() {
 
 void TMotionEditor::MirrorOnto(TSide from) {
     const bool right = from == TSide::Right;
-    const auto onSide = [&](std::int32_t motor) {
-        const TBodyPart part = MotorMap[std::size_t(motor)].Part;
+    const auto onSide = [&](std::size_t motor) {
+        const TBodyPart part = MotorMap[motor].Part;
         return right ? part == TBodyPart::RightArm || part == TBodyPart::RightLeg
                      : part == TBodyPart::LeftArm || part == TBodyPart::LeftLeg;
     };
+    const std::string sides = right ? "right side onto the left" : "left side onto the right";
     Edit([&] {
         SelectedKey();
         std::vector<TMotorSetting> written;
         for (const int index : selection_) {
-            TMotionKey key = Motion().Keys[std::size_t(index)];
+            // The side as the figure stands at the key, whichever key set it.
+            const TMotionPose reached = PoseAtKey(index);
             std::vector<TMotorSetting> side;
-            std::copy_if(key.Settings.begin(), key.Settings.end(), std::back_inserter(side),
-                         [&](const TMotorSetting& s) { return onSide(s.Motor); });
+            for (std::size_t m = 0; m < reached.size(); ++m)
+                if (onSide(m) && reached[m] != NotReached) side.push_back({static_cast<std::int32_t>(m), reached[m]});
+            if (side.empty())
+                throw EMotionEdit("the motion has set no motor of the " + std::string(right ? "right" : "left") +
+                                  " arm or leg by the key at " +
+                                  std::to_string(Motion().Keys[std::size_t(index)].TimeMs) + " ms");
+            TMotionKey key = Motion().Keys[std::size_t(index)];
             for (const TMotorSetting& mirrored : MirroredSettings(side)) {
+                if (reached[std::size_t(mirrored.Motor)] == mirrored.Setting) continue;
                 std::erase_if(key.Settings, [&](const TMotorSetting& s) { return s.Motor == mirrored.Motor; });
                 key.Settings.push_back(mirrored);
                 written.push_back(mirrored);
             }
             document_.ChangeKey(index, key);
         }
-        const std::string sides = right ? "right side onto the left" : "left side onto the right";
-        if (written.empty())
-            throw EMotionEdit("the selected keys set no motor of the " + std::string(right ? "right" : "left") +
-                              " arm or leg");
-        if (selection_.size() == 1)
-            return sides + " in the key at " + std::to_string(Motion().Keys[std::size_t(selection_.front())].TimeMs) +
-                   " ms: " + MotorsText(written);
-        return sides + " in " + Plural(selection_.size(), "key");
+        const std::string where =
+            selection_.size() == 1
+                ? "the key at " + std::to_string(Motion().Keys[std::size_t(selection_.front())].TimeMs) + " ms"
+                : Plural(selection_.size(), "key");
+        if (written.empty()) return sides + " in " + where + ": mirrored already";
+        return sides + " in " + where + ": " + MotorsText(written);
     });
 }
 

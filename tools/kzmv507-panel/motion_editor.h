@@ -86,8 +86,9 @@ public:
     // The selected keys `deltaMs` later (earlier when negative).
     void MoveKeys(std::int32_t deltaMs);
     void MirrorKeys();
-    // The mirror image of the settings a selected key gives one side's arm and leg, onto the
-    // other side's: both sides then move alike (a wave of both arms from one).
+    // The mirror image of one side's arm and leg, as they stand at each selected key, onto the
+    // other side's: both sides then move alike (a wave of both arms from one). The key names
+    // the other side's motors that differ from their mirror image.
     enum class TSide { Right, Left };
     void MirrorOnto(TSide from);
     // The pose's settings into each selected key (its other motors stay).

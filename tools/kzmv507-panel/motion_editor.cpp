@@ -130,18 +130,19 @@ void TMotionEditor::Select(std::vector<int> keys) {
 
 void TMotionEditor::SetCursor(std::int32_t timeMs) { cursor_ = std::clamp(timeMs, 0, Motion().PassLengthMs()); }
 
-TMotionPose TMotionEditor::PoseAtCursor() const {
-    if (Motion().Keys.empty()) {
-        TMotionPose none;
-        none.fill(NotReached);
-        return none;
-    }
-    return PoseAt(Motion(), std::chrono::milliseconds(cursor_));
+TMotionPose TMotionEditor::ShownPoseAt(std::int32_t timeMs) const {
+    TMotionPose pose;
+    pose.fill(NotReached);
+    if (Motion().Keys.empty()) return pose;
+    pose = PoseAt(Motion(), std::chrono::milliseconds(timeMs));
+    for (std::size_t m = 0; m < pose.size(); ++m)
+        if (pose[m] == NotReached && HasChannel(MotorMap[m])) pose[m] = MotorMap[m].StartUpSetting;
+    return pose;
 }
 
-TMotionPose TMotionEditor::PoseAtKey(int key) const {
-    return PoseAt(Motion(), std::chrono::milliseconds(Motion().Keys[std::size_t(key)].TimeMs));
-}
+TMotionPose TMotionEditor::PoseAtCursor() const { return ShownPoseAt(cursor_); }
+
+TMotionPose TMotionEditor::PoseAtKey(int key) const { return ShownPoseAt(Motion().Keys[std::size_t(key)].TimeMs); }
 
 int TMotionEditor::SelectedKey() const {
     if (selection_.empty()) throw EMotionEdit("no key is selected");
@@ -185,8 +186,11 @@ void TMotionEditor::InsertKey(const TPose& sliders) {
 
 void TMotionEditor::AppendKey(const TPose& sliders, std::int32_t gapMs) {
     Edit([&] {
+        // The motors the motion has not reached go in where they stand off their start-up pose.
         TObservedPose pose;
-        std::copy(sliders.begin(), sliders.end(), pose.begin());
+        const TMotionPose shown = ShownPoseAt(Motion().PassLengthMs());
+        for (std::size_t m = 0; m < sliders.size(); ++m)
+            if (sliders[m] && *sliders[m] != shown[m]) pose[m] = sliders[m];
         const int index = document_.AppendPose(pose, gapMs);
         Select({index});
         return KeyText(index);
@@ -327,11 +331,7 @@ void TMotionEditor::MirrorOnto(TSide from) {
             const TMotionPose reached = PoseAtKey(index);
             std::vector<TMotorSetting> side;
             for (std::size_t m = 0; m < reached.size(); ++m)
-                if (onSide(m) && reached[m] != NotReached) side.push_back({static_cast<std::int32_t>(m), reached[m]});
-            if (side.empty())
-                throw EMotionEdit("the motion has set no motor of the " + std::string(right ? "right" : "left") +
-                                  " arm or leg by the key at " +
-                                  std::to_string(Motion().Keys[std::size_t(index)].TimeMs) + " ms");
+                if (onSide(m)) side.push_back({static_cast<std::int32_t>(m), reached[m]});
             TMotionKey key = Motion().Keys[std::size_t(index)];
             for (const TMotorSetting& mirrored : MirroredSettings(side)) {
                 if (reached[std::size_t(mirrored.Motor)] == mirrored.Setting) continue;

@@ -62,20 +62,21 @@ public:
     // The time cursor, within 0 and the motion's length.
     std::int32_t Cursor() const { return cursor_; }
     void SetCursor(std::int32_t timeMs);
-    // The settings the schedule has at the cursor and at a key: every motor the motion has
-    // reached by then (easing included).
+    // The pose at the cursor and at a key as the editor shows it: the settings the schedule has
+    // there (easing included), as the motion plays from the start-up pose, so the motors it has
+    // not reached stand at their start-up settings. Without keys, none is reached.
     TMotionPose PoseAtCursor() const;
     TMotionPose PoseAtKey(int key) const;
 
     // Edits. Each throws EMotionEdit for one the motion cannot take (a time taken, nothing
     // selected) and then changes nothing; each is one step for Undo.
     //
-    // A key at the cursor with the sliders that differ from the pose there.
+    // A key at the cursor with the sliders that differ from the pose there (PoseAtCursor).
     void InsertKey(const TPose& sliders);
     // A key `gapMs` after the last one with the sliders that differ from where the motion ends.
     void AppendKey(const TPose& sliders, std::int32_t gapMs);
     // The sliders into the selected key: the motors it names take the sliders' settings, and a
-    // motor whose slider differs from the pose at the key joins it.
+    // motor whose slider differs from the pose at the key (PoseAtKey) joins it.
     void StoreIntoKey(const TPose& sliders);
     // One key: a copy half-way to the next key, or `gapMs` after the last. Several: copies of
     // them all after the last key, `gapMs` after it, as far apart as they were.
@@ -131,6 +132,7 @@ private:
     std::vector<TState> undo_, redo_;
 
     int SelectedKey() const;
+    TMotionPose ShownPoseAt(std::int32_t timeMs) const;
     // Runs an edit of the document as one step to undo; `status` is what it did.
     template <typename TEdit>
     void Edit(TEdit&& edit);

@@ -253,7 +253,7 @@ void TMotionEditorView::Do(const std::function<void()>& action) {
         editor_.SetStatus(std::string("not done: ") + error.what());
     }
     Refresh();
-    link_.ShowPose(editor_.PoseAtCursor());
+    ShowCursorPose();
 }
 
 void TMotionEditorView::Refresh() {

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,30 @@ private:
     }
 };
 
+// The window's keys with Ctrl or Alt (Store, Undo, Insert, ...) win over a number box's own
+// line-editing keys: on X11 Ctrl+E moves to the line's end and Ctrl+Z undoes the typing, so a
+// setting typed into a box and Ctrl+E pressed would otherwise store nothing.
+class TWindowKeysFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        const QKeySequence pressed(key->keyCombination());
+        for (const QShortcut* shortcut : static_cast<QWidget*>(watched)->window()->findChildren<QShortcut*>())
+            if (shortcut->isEnabled() && shortcut->context() == Qt::WindowShortcut &&
+                shortcut->key().matches(pressed) == QKeySequence::ExactMatch) {
+                // Not taken by the box: the shortcut runs.
+                event->ignore();
+                return true;
+            }
+        return false;
+    }
+};
+
 }  // namespace
 
 TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId, QWidget* parent)
@@ -110,6 +135,8 @@ TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId,
     scroll->setWidgetResizable(true);
     layout->addWidget(scroll, 3);
     layout->addWidget(BuildButtons());
+    auto* keysFirst = new TWindowKeysFirst(this);
+    for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>()) box->installEventFilter(keysFirst);
 
     followTimer_ = new QTimer(this);
     connect(followTimer_, &QTimer::timeout, this, [this] { Follow(); });

@@ -142,8 +142,6 @@ TEST_F(MotionEditor, RefusedEditsChangeNothing) {
          },
          [&] { editor_.DuplicateKeys(10); }, "no time between the keys at 1 and 2 ms for a copy"},
         {"a pose unknown", select({1}), [&] { editor_.ApplyPose("sideways"); }, "no pose named 'sideways'"},
-        {"a side without motors", select({1}), [&] { editor_.MirrorOnto(TMotionEditor::TSide::Left); },
-         "the motion has set no motor of the left arm or leg by the key at 400 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,20 +161,22 @@ TEST_F(MotionEditor, RefusedEditsChangeNothing) {
 }
 
 TEST_F(MotionEditor, OneSideMirroredOntoTheOther) {
-    // The right forearm up at 800 ms, the arm turned at 400 ms and out since 0 ms: the whole left
-    // arm follows as in a mirror, whichever key set the right arm's motors.
+    // The right forearm up at 800 ms, the arm turned at 400 ms and out since 0 ms: the left arm
+    // follows as in a mirror, whichever key set the right arm's motors. Its upper arm stands
+    // out at its start-up setting, the mirror image already: the key leaves it out.
     editor_.Select({2});
     editor_.StoreIntoKey(Sliders({{0, 254}}));
     editor_.MirrorOnto(TMotionEditor::TSide::Right);
-    EXPECT_EQ(editor_.Status(), "right side onto the left in the key at 800 ms: motors 8, 9 and 10");
-    EXPECT_EQ(KeySettings(2), (std::vector<TMotorSetting>{{0, 254}, {8, 0}, {9, 0}, {10, 63}}));
+    EXPECT_EQ(editor_.Status(), "right side onto the left in the key at 800 ms: motors 8 and 10");
+    EXPECT_EQ(KeySettings(2), (std::vector<TMotorSetting>{{0, 254}, {8, 0}, {10, 63}}));
     // An earlier key: the left arm as the right arm stands there.
     editor_.Select({1});
     editor_.MirrorOnto(TMotionEditor::TSide::Right);
-    EXPECT_EQ(KeySettings(1), (std::vector<TMotorSetting>{{2, 191}, {8, 127}, {9, 0}, {10, 63}}));
+    EXPECT_EQ(KeySettings(1), (std::vector<TMotorSetting>{{2, 191}, {10, 63}}));
     editor_.Select({2});
     editor_.MirrorOnto(TMotionEditor::TSide::Left);
     EXPECT_EQ(editor_.Status(), "left side onto the right in the key at 800 ms: mirrored already");
+    EXPECT_EQ(editor_.Document().Text().find("ease"), std::string::npos);
 }
 
 TEST_F(MotionEditor, ALibraryPoseBesideTheMotionIsNamedByTheKey) {

@@ -294,6 +294,9 @@ void TMotionEditorView::Refresh() {
     }
     timeline_->SetKeys(std::move(times), std::move(selected), std::max(motion.PassLengthMs(), 1000));
     timeline_->SetCursor(editor_.Cursor());
+    // Without a selected key they have nothing to show or change (not the last key's time).
+    time_->setEnabled(!selection.empty());
+    ease_->setEnabled(!selection.empty());
     if (!selection.empty()) {
         const TMotionKey& first = motion.Keys[std::size_t(selection.front())];
         const QSignalBlocker blockTime(time_), blockEase(ease_);

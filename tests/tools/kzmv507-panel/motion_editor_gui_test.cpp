@@ -441,6 +441,8 @@ TEST_F(MotionEditorGui, AsksBeforeUnsavedChangesAreLostAndPlays) {
     EXPECT_EQ(*asked, question);
     EXPECT_EQ(Status(), "new motion");
     EXPECT_TRUE(view().Editor().Motion().Keys.empty());
+    EXPECT_FALSE(view().TimeBox()->isEnabled()) << "no key's time to show";
+    EXPECT_FALSE(view().EaseBox()->isEnabled());
     EXPECT_EQ(Saved(), Motion) << "discarded, not saved";
 
     // The saved motion played from its start: the figure ends on its last key.

@@ -26,6 +26,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
+#include "protocol/motor_map.h"
 #include "tests/support/running_figure.h"
 
 namespace kzmv::e2e {
@@ -302,13 +303,21 @@ TEST_F(ReadmeExamples, RecordThenPlayEndsInTheRecordedPose) {
     EXPECT_EQ(end[11], 60);
     EXPECT_EQ(end[0], 200);
     EXPECT_EQ(end[12], 100);
-    EXPECT_EQ(end[3], NotReached) << "only what changed";
+    // The first key holds the whole pose the recording started from: the start-up pose here.
+    ASSERT_FALSE(motion.Keys.empty());
+    EXPECT_EQ(motion.Keys.front().TimeMs, 0);
+    EXPECT_EQ(end[3], MotorMap[3].StartUpSetting);
+    EXPECT_EQ(PoseAt(motion, std::chrono::milliseconds(0))[1], MotorMap[1].StartUpSetting);
     // Four commands from the posing program, then the motion's own.
-    const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Handled >= 8; });
+    std::uint32_t commands = 4;
+    for (const TMotionStep& step : MotionSteps(motion, {50, 1, {}})) commands += std::uint32_t(step.Settings.size());
+    const auto state = StateWhen([&](const kzmv507::MotorState& s) { return s.Handled >= commands; });
     ASSERT_TRUE(state);
-    EXPECT_GE(state->Handled, 8u);
+    EXPECT_GE(state->Handled, commands);
     EXPECT_EQ(state->Settings[0], 200);
     EXPECT_EQ(state->Settings[12], 100);
+    EXPECT_EQ(state->Settings[1], 60);
+    EXPECT_EQ(state->Settings[11], 60);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ TTimeline::TTimeline(QWidget* parent) : QWidget(parent) {
         "cursor by 10 ms, with Shift by 100 ms.");
 }
 
-QSize TTimeline::sizeHint() const { return {600, 48}; }
-QSize TTimeline::minimumSizeHint() const { return {200, 48}; }
+QSize TTimeline::sizeHint() const { return {600, 60}; }
+QSize TTimeline::minimumSizeHint() const { return {200, 60}; }
 
 void TTimeline::SetKeys(std::vector<std::int32_t> timesMs, std::vector<bool> selected, std::int32_t lengthMs) {
     times_ = std::move(timesMs);
@@ -51,7 +51,8 @@ std::int32_t TTimeline::TimeAt(int x) const {
     return std::clamp(static_cast<std::int32_t>((std::int64_t(x - Margin) * length_ + span / 2) / span), 0, length_);
 }
 
-int TTimeline::KeyY() const { return height() / 2 - 4; }
+// Below the scale, above the cursor's time.
+int TTimeline::KeyY() const { return height() / 2; }
 
 std::optional<int> TTimeline::KeyAt(QPoint point) const {
     if (std::abs(point.y() - KeyY()) > TickRadius + 3) return std::nullopt;
@@ -70,6 +71,20 @@ void TTimeline::paintEvent(QPaintEvent*) {
     const QPalette& colours = palette();
     painter.fillRect(rect(), colours.color(QPalette::Base));
     const int y = KeyY();
+    // A scale along the top, so that a time can be found without moving the cursor there: the
+    // first of 10, 20, 50, 100, ... ms whose marks stand 60 pixels apart or more.
+    std::int64_t scale = 10;
+    for (int i = 0; XOf(std::int32_t(scale)) - XOf(0) < 60 && scale < length_; ++i)
+        scale = i % 3 == 1 ? scale / 2 * 5 : scale * 2;
+    painter.setPen(colours.color(QPalette::PlaceholderText));
+    const int labelBase = fontMetrics().ascent();
+    for (std::int64_t t = 0; t <= length_; t += scale) {
+        const int x = XOf(std::int32_t(t));
+        painter.drawLine(x, labelBase + 2, x, labelBase + 5);
+        const QString label = QString::number(t);
+        const int labelWidth = fontMetrics().horizontalAdvance(label);
+        painter.drawText(std::clamp(x - labelWidth / 2, 0, width() - labelWidth), labelBase, label);
+    }
     painter.setPen(QPen(colours.color(QPalette::Mid), 2));
     painter.drawLine(XOf(0), y, XOf(length_), y);
     const auto tick = [&](std::int32_t time, bool filled, const QColor& colour) {

@@ -98,7 +98,9 @@ TEST(PoseLibrary, StartUpIsThePoseTheFigureStartsIn) {
         const auto found = std::find_if(startUp->Settings.begin(), startUp->Settings.end(),
                                         [&](const TMotorSetting& s) { return s.Motor == motor; });
         EXPECT_EQ(found != startUp->Settings.end(), HasChannel(d)) << motor;
-        if (found != startUp->Settings.end()) EXPECT_EQ(found->Setting, d.StartUpSetting) << motor;
+        if (found != startUp->Settings.end()) {
+            EXPECT_EQ(found->Setting, d.StartUpSetting) << motor;
+        }
     }
     // One setting step is 0.7 degrees; the upper arms' nearest setting is one step off.
     posed.Command(0, 127);

@@ -242,6 +242,8 @@ void TMotionDocument::ReadPoseFile(const std::string& file) {
 
 void TMotionDocument::MirrorKey(int index) {
     TMotionKey key = motion_.Keys[std::size_t(index)];
+    // A key that is its own mirror image stays as written, pairs in their order.
+    if (SameSet(MirroredSettings(key.Settings), key.Settings)) return;
     key.Settings = MirroredSettings(key.Settings);
     const TNamedPose* pose = key.PoseName.empty() ? nullptr : motion_.FindPose(key.PoseName);
     if (pose == nullptr || !SameSet(MirroredSettings(pose->Settings), pose->Settings)) key.PoseName.clear();

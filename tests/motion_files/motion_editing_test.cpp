@@ -283,10 +283,11 @@ TEST(MotionDocument, MirroringSwapsTheSidesAndReversesWhatRunsTheOtherWay) {
         "100 @right-up\n");
     document.MirrorKey(0);
     document.MirrorKey(1);
+    // The first key is its own mirror image: its line stays as written.
     EXPECT_EQ(document.Text(),
               "pose both-up 1 200 9 200\n"
               "pose right-up 0 255 2 191\n"
-              "0       @both-up 8 127 0 127  # arms up\n"
+              "0 @both-up 0 127 8 127   # arms up\n"
               "100     8 0 10 63\n");
     ExpectReadsBack(document);
 }

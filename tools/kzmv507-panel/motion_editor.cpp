@@ -309,7 +309,13 @@ void TMotionEditor::MoveKeys(std::int32_t deltaMs) {
 void TMotionEditor::MirrorKeys() {
     Edit([&] {
         SelectedKey();
+        const std::string before = document_.Text();
         for (const int index : selection_) document_.MirrorKey(index);
+        if (document_.Text() == before)
+            return selection_.size() == 1
+                       ? "the key at " + std::to_string(Motion().Keys[std::size_t(selection_.front())].TimeMs) +
+                             " ms is its own mirror image"
+                       : "the " + Plural(selection_.size(), "key") + " are their own mirror images";
         if (selection_.size() == 1) return "mirrored the " + KeyText(selection_.front());
         return "mirrored " + Plural(selection_.size(), "key");
     });

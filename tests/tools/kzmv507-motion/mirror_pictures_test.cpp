@@ -13,6 +13,7 @@
 #include <stdlib.h>  // mkdtemp
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -138,7 +139,12 @@ TEST_F(MirrorPictures, TheStartUpPoseIsItsOwnMirrorImage) {
         if (HasChannel(MotorMap[std::size_t(motor)]))
             startUp.push_back({motor, MotorMap[std::size_t(motor)].StartUpSetting});
     const std::vector<TMotorSetting> mirrored = Mirrored(startUp);
-    EXPECT_EQ(mirrored, MirroredSettings(startUp));
+    // Its mirror image sets every motor as it does, so the key stays as written.
+    std::vector<TMotorSetting> reflected = MirroredSettings(startUp);
+    std::sort(reflected.begin(), reflected.end(),
+              [](const TMotorSetting& a, const TMotorSetting& b) { return a.Motor < b.Motor; });
+    EXPECT_EQ(reflected, startUp);
+    EXPECT_EQ(mirrored, startUp);
     const QImage front = Picture(startUp, 0);
     EXPECT_EQ(OutlineDifferences(front, Picture(mirrored, 0).mirrored(true, false)), 0);
 }

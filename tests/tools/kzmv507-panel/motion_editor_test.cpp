@@ -179,6 +179,28 @@ TEST_F(MotionEditor, OneSideMirroredOntoTheOther) {
     EXPECT_EQ(editor_.Document().Text().find("ease"), std::string::npos);
 }
 
+TEST_F(MotionEditor, AKeyThatIsItsOwnMirrorImageIsLeftAsItIs) {
+    const std::string both =
+        "0      1 100  9 100   # both arms half down\n"
+        "300    0 200\n";
+    std::ofstream(folder_ / "both.motion") << both;
+    editor_.Open(folder_ / "both.motion");
+    editor_.Select({0});
+    editor_.MirrorKeys();
+    EXPECT_EQ(editor_.Status(), "the key at 0 ms is its own mirror image");
+    EXPECT_EQ(editor_.Document().Text(), both) << "pairs in their order, the line as written";
+    EXPECT_FALSE(editor_.Modified());
+    editor_.Undo();
+    EXPECT_EQ(editor_.Status(), "nothing to undo") << "the mirroring was no step";
+    // With a key that is not its own mirror image, the selection is mirrored.
+    editor_.Select({0, 1});
+    editor_.MirrorKeys();
+    EXPECT_EQ(editor_.Status(), "mirrored 2 keys");
+    EXPECT_EQ(editor_.Document().Text(),
+              "0      1 100  9 100   # both arms half down\n"
+              "300     8 54\n");
+}
+
 TEST_F(MotionEditor, ALibraryPoseBesideTheMotionIsNamedByTheKey) {
     editor_.Select({1});
     editor_.ApplyPose("up");

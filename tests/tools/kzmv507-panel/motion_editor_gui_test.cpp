@@ -9,6 +9,7 @@
 // start, the selection, looping). Also: the panel fits beside the figure window, and every box
 // has a label.
 #include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -78,9 +79,10 @@ const std::string Motion =
 class MotionEditorGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "motion_editor_gui";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        // A folder of this test's own: other runs on the machine use the same names.
+        std::string pattern = (fs::path(::testing::TempDir()) / "kzmv507-editor-gui-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         std::ofstream(folder_ / "test.motion") << Motion;
         std::ofstream(folder_ / "poses.txt") << "pose up 1 0 2 191 0 254\n";
         figure_ = std::make_unique<e2e::TRunningFigure>(KZMV_FIGURE_PROGRAM, 30s);
@@ -98,6 +100,11 @@ protected:
         // The user's keys go to the panel.
         User({"windowfocus", QString::number(panel_.winId())});
         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &panel_; }));
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
     }
 
     TMotionEditorView& view() { return panel_.Editor(); }

@@ -98,6 +98,27 @@ double FaceCentreX(const TScreenshot& shot) {
     return count > 0 ? sum / count : -1;
 }
 
+// The examples' working folder, of this process alone: other runs of the test on the machine
+// (another build, another checkout) write the same file names.
+const std::string& ExampleFolder() {
+    static const std::string folder = [] {
+        std::string pattern = ::testing::TempDir() + "kzmv507-readme-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return ::testing::TempDir();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+// Removed once every test has run.
+class ExampleFolderRemoval : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        if (ExampleFolder() != ::testing::TempDir()) std::filesystem::remove_all(ExampleFolder(), ignored);
+    }
+};
+const auto* const exampleFolderRemoval = ::testing::AddGlobalTestEnvironment(new ExampleFolderRemoval);
+
 class ReadmeExamples : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +132,7 @@ protected:
     int Run(const std::string& name) {
         EXPECT_TRUE(examples_.count(name)) << "README has no example '" << name << "'";
         const Example& example = examples_[name];
-        const std::string folder = ::testing::TempDir();
+        const std::string& folder = ExampleFolder();
         const std::string file = folder + "readme_example";
         std::ofstream(file) << example.code;
         const std::string interpreter = example.language == "python" ? "python3" : "bash";
@@ -253,7 +274,7 @@ TEST_F(ReadmeExamples, SyncThenGetKeepsThePoseToSendAgain) {
     EXPECT_EQ(state->Settings[3], 160);
     EXPECT_EQ(state->Settings[24], 60);
     ASSERT_EQ(runLine(lines[1]), 0);
-    std::ifstream pose(::testing::TempDir() + "pose.txt");
+    std::ifstream pose(ExampleFolder() + "pose.txt");
     std::stringstream kept;
     kept << pose.rdbuf();
     EXPECT_NE(kept.str().find("\n3 160 "), std::string::npos) << kept.str();
@@ -282,7 +303,7 @@ TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
     ASSERT_EQ(exitCode, 0);
     EXPECT_GT(mostMoved, 800) << "the forearm rose";
     // The motion the example wrote, played twice: at most its steps (late ones are merged).
-    const TMotion motion = ReadMotionFile(::testing::TempDir() + "hello.motion");
+    const TMotion motion = ReadMotionFile(ExampleFolder() + "hello.motion");
     std::uint32_t commands = 0;
     for (const TMotionStep& step : MotionSteps(motion, {50, 2, {}})) commands += std::uint32_t(step.Settings.size());
     const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Settings[0] == 127; });
@@ -296,7 +317,7 @@ TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
 
 TEST_F(ReadmeExamples, RecordThenPlayEndsInTheRecordedPose) {
     ASSERT_EQ(Run("record"), 0);
-    const TMotion motion = ReadMotionFile(::testing::TempDir() + "my.motion");
+    const TMotion motion = ReadMotionFile(ExampleFolder() + "my.motion");
     EXPECT_GE(motion.PassLengthMs(), 400) << "the pause is kept";
     const TMotionPose end = PoseAt(motion, std::chrono::milliseconds(motion.PassLengthMs()));
     EXPECT_EQ(end[1], 60);

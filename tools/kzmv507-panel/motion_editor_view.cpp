@@ -267,13 +267,24 @@ void TMotionEditorView::Refresh() {
         keys_->setRowCount(int(motion.Keys.size()));
         for (int row = 0; row < int(motion.Keys.size()); ++row) {
             const TMotionKey& key = motion.Keys[std::size_t(row)];
+            // A key from a named pose shows what it adds to the pose or changes in it (the pose
+            // has its own column); the tooltip has every setting.
+            QString settings = SettingsText(key.Settings);
+            if (const TNamedPose* pose = key.PoseName.empty() ? nullptr : motion.FindPose(key.PoseName)) {
+                std::vector<TMotorSetting> own = key.Settings;
+                std::erase_if(own, [&](const TMotorSetting& s) {
+                    return std::find(pose->Settings.begin(), pose->Settings.end(), s) != pose->Settings.end();
+                });
+                settings = own.empty() ? QString("(the pose)") : "+ " + SettingsText(own);
+            }
             const QString cells[] = {QString::number(key.TimeMs), Text(std::string(EaseName(key.Ease))),
-                                     Text(key.PoseName), SettingsText(key.Settings)};
+                                     Text(key.PoseName), settings};
             for (int column = 0; column < 4; ++column) {
                 QTableWidgetItem* item = keys_->item(row, column);
                 if (item == nullptr) keys_->setItem(row, column, item = new QTableWidgetItem);
                 item->setText(cells[column]);
             }
+            keys_->item(row, 3)->setToolTip(SettingsText(key.Settings));
         }
         keys_->clearSelection();
         for (const int row : selection)

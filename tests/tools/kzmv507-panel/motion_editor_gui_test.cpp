@@ -258,6 +258,8 @@ TEST_F(MotionEditorGui, EditsUndoAndScrubsAsAUserDoes) {
     Keys("alt+y");
     EXPECT_EQ(Status(), "pose up into the key at 800 ms: motors 1, 2 and 0");
     EXPECT_TRUE(WindowHas({{0, 254}}));
+    EXPECT_EQ(view().KeyList()->item(2, 2)->text(), "up");
+    EXPECT_EQ(view().KeyList()->item(2, 3)->text(), "(the pose)") << "nothing added to it";
     EXPECT_EQ(view().TitleLabel()->text(), "test.motion *");
     Keys("ctrl+s");
     EXPECT_EQ(Status(), "saved test.motion");

@@ -23,12 +23,13 @@ if(WIN32)
   set(KZMV_OFFSCREEN_VIEW "")
   # The renderer draws through EGL, the panel and the bridge are Linux programs, and the figure
   # data generator runs on the build machine only.
-  set(KZMV_PROGRAMS kzmv507 kzmv507-motor kzmv507-bridge smdinfo)
+  set(KZMV_PROGRAMS kzmv507 kzmv507-motor kzmv507-motion kzmv507-bridge smdinfo)
 else()
   set(KZMV_BACKEND qt)
   set(KZMV_OS linux)
   set(KZMV_GL_BINDING glx)
   set(KZMV_CLIENT x11)
   set(KZMV_OFFSCREEN_VIEW egl)
-  set(KZMV_PROGRAMS kzmv507 kzmv507-motor kzmv507-bridge kzmv507-render kzmv507-panel smdinfo figure_generator)
+  set(KZMV_PROGRAMS kzmv507 kzmv507-motor kzmv507-motion kzmv507-bridge kzmv507-render kzmv507-panel smdinfo
+      figure_generator)
 endif()

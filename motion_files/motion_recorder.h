@@ -2,7 +2,12 @@
 // Recording a motion from the settings a figure window shows it has received: the caller
 // looks at the window's state again and again (kzmv507-motor --record reads the window's
 // motor-state property) and hands each look to Observe; the recorder keeps a key whenever a
-// setting changes, with times in milliseconds from the first change.
+// setting changes.
+//
+// The first key, at 0, holds the whole pose the window was in before the first change (every
+// motor with a channel; one the window never received stands at its start-up setting), so that
+// the recording played from any other pose starts where the recording started. Its time is the
+// last look that still showed that pose; later times count from it in milliseconds.
 //
 // A look is a snapshot, so what changes between two looks arrives together and only the last
 // setting of each motor is kept. Between two keys a motion moves in a straight line; where the
@@ -26,8 +31,8 @@ class TMotionRecorder {
 public:
     using TClock = std::chrono::steady_clock;
 
-    // `start`: the state when recording begins; only what changes from it is recorded.
-    explicit TMotionRecorder(const TObservedPose& start);
+    // `startPose`: the state the window showed at `start`, when recording begins.
+    TMotionRecorder(TClock::time_point start, const TObservedPose& startPose);
 
     void Observe(TClock::time_point time, const TObservedPose& pose);
 
@@ -38,13 +43,16 @@ public:
     int ClampedSettings() const { return clamped_; }
 
 private:
+    TObservedPose startPose_;
     TObservedPose last_;
     TMotion motion_;
-    std::optional<TClock::time_point> firstChange_;
+    std::optional<TClock::time_point> origin_;  // the time of the first key
     std::optional<TClock::time_point> lastUnchangedLook_;
     int clamped_ = 0;
 
     std::int32_t Milliseconds(TClock::time_point time) const;
+    std::int32_t Clamped(std::int32_t setting);
+    TMotionKey StartKey();
 };
 
 }  // namespace kzmv

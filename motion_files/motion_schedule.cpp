@@ -13,10 +13,32 @@ struct TPassTime {
     std::int64_t UnitsPerMs = 1;
 };
 
-// n / d rounded to the nearest whole number, halves away from zero; d > 0.
-std::int64_t RoundedQuotient(std::int64_t n, std::int64_t d) {
+// n / d rounded to the nearest whole number, halves away from zero; d > 0. Wide enough for
+// the cube of a day in microseconds times a setting.
+using TWide = __int128;
+TWide RoundedQuotient(TWide n, TWide d) {
     if (n >= 0) return (2 * n + d) / (2 * d);
     return -((-2 * n + d) / (2 * d));
+}
+
+// The part of `change` covered after `elapsed` of `span`, as the ease's curve says, rounded to
+// a whole setting, halves away from where the move started: every curve in whole numbers, so
+// that every player and renderer gets the same settings.
+std::int32_t EasedChange(std::int64_t change, std::int64_t elapsed, std::int64_t span, TEase ease) {
+    const TWide c = change, t = elapsed, d = span;
+    switch (ease) {
+        case TEase::Linear: return static_cast<std::int32_t>(RoundedQuotient(c * t, d));
+        case TEase::In: return static_cast<std::int32_t>(RoundedQuotient(c * t * t, d * d));
+        case TEase::Out: return static_cast<std::int32_t>(RoundedQuotient(c * t * (2 * d - t), d * d));
+        case TEase::InOut: return static_cast<std::int32_t>(RoundedQuotient(c * t * t * (3 * d - 2 * t), d * d * d));
+    }
+    return 0;
+}
+
+std::vector<TEase> KeyEases(const TMotion& motion) {
+    std::vector<TEase> eases;
+    for (const TMotionKey& key : motion.Keys) eases.push_back(key.Ease);
+    return eases;
 }
 
 std::vector<TMotionPose> KeyPoses(const TMotion& motion) {
@@ -30,9 +52,9 @@ std::vector<TMotionPose> KeyPoses(const TMotion& motion) {
     return poses;
 }
 
-// The pose at `time` between the keys with these times and poses.
+// The pose at `time` between the keys with these times, poses and eases.
 TMotionPose Interpolate(const std::vector<std::int64_t>& keyTimes, const std::vector<TMotionPose>& poses,
-                        TPassTime time) {
+                        const std::vector<TEase>& eases, TPassTime time) {
     const auto after =
         std::upper_bound(keyTimes.begin(), keyTimes.end(), time.Units,
                          [&](std::int64_t units, std::int64_t key) { return units < key * time.UnitsPerMs; });
@@ -48,7 +70,7 @@ TMotionPose Interpolate(const std::vector<std::int64_t>& keyTimes, const std::ve
     TMotionPose pose = poses[from];
     for (std::size_t m = 0; m < pose.size(); ++m) {
         if (pose[m] == NotReached) continue;
-        pose[m] += static_cast<std::int32_t>(RoundedQuotient((poses[from + 1][m] - pose[m]) * elapsed, span));
+        pose[m] += EasedChange(poses[from + 1][m] - pose[m], elapsed, span, eases[from + 1]);
     }
     return pose;
 }
@@ -84,11 +106,11 @@ TPlayback PlaybackOf(const TMotion& motion) { return {motion.StepRate, motion.Pa
 TMotionPose PoseAt(const TMotion& motion, std::chrono::microseconds time) {
     std::vector<std::int64_t> keyTimes;
     for (const TMotionKey& key : motion.Keys) keyTimes.push_back(key.TimeMs);
-    return Interpolate(keyTimes, KeyPoses(motion), {time.count(), 1000});
+    return Interpolate(keyTimes, KeyPoses(motion), KeyEases(motion), {time.count(), 1000});
 }
 
 TMotionSchedule::TMotionSchedule(const TMotion& motion, const TPlayback& playback)
-    : poses_(KeyPoses(motion)), playback_(playback) {
+    : poses_(KeyPoses(motion)), eases_(KeyEases(motion)), playback_(playback) {
     Assert(!motion.Keys.empty() && playback.StepRate >= 1 && playback.StepRate <= HighestStepRate &&
            playback.Passes >= 0 && playback.Speed.Thousandths >= SlowestSpeed &&
            playback.Speed.Thousandths <= FastestSpeed);
@@ -111,7 +133,7 @@ bool TMotionSchedule::StartNextPass() {
 
 bool TMotionSchedule::ChangesAt(std::int64_t gridIndex) const {
     const std::int64_t units = gridIndex * playback_.Speed.Thousandths;
-    const TMotionPose pose = Interpolate(keyTimes_, poses_, {units, playback_.StepRate});
+    const TMotionPose pose = Interpolate(keyTimes_, poses_, eases_, {units, playback_.StepRate});
     for (std::size_t m = 0; m < pose.size(); ++m)
         if (pose[m] != NotReached && pose[m] != sent_[m]) return true;
     return false;
@@ -152,7 +174,7 @@ std::optional<TMotionStep> TMotionSchedule::Next() {
         if (gridUnits == units) ++gridIndex_;
         if (keyUnits == units) ++keyIndex_;
 
-        const TMotionPose pose = Interpolate(keyTimes_, poses_, {units, rate});
+        const TMotionPose pose = Interpolate(keyTimes_, poses_, eases_, {units, rate});
         TMotionStep step;
         for (std::size_t m = 0; m < pose.size(); ++m) {
             if (pose[m] == NotReached || pose[m] == sent_[m]) continue;

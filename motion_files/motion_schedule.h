@@ -2,8 +2,9 @@
 // From a motion (motion_format.h) to timed motor commands.
 //
 // The pose at a key is the pose at the key before with the key's settings put in. Between two
-// keys each motor moves in a straight line from one pose to the next: at a fraction f of the
-// way its setting is a + (b - a) * f rounded to the nearest whole setting, halves away from a,
+// keys each motor moves from one pose to the next along the later key's ease: after a share f
+// of the time its setting is a + (b - a) * e(f) rounded to the nearest whole setting, halves
+// away from a, with e(f) = f (linear), f^2 (in), 1 - (1 - f)^2 (out) or 3f^2 - 2f^3 (in-out),
 // computed in integers so that every player and renderer gets the same numbers. Before the first
 // key of a pass a motor has no setting from the motion; after the last key it keeps the last.
 //
@@ -74,6 +75,7 @@ public:
 private:
     std::vector<std::int64_t> keyTimes_;  // ms
     std::vector<TMotionPose> poses_;      // the pose at each key
+    std::vector<TEase> eases_;            // how the move into each key runs
     TPlayback playback_;
     std::int64_t pass_ = 0;
     std::int64_t gridIndex_ = 0;  // the next step on the 1/rate grid of the pass

@@ -47,6 +47,13 @@ struct TMotorDescription {
     // The setting whose pose is nearest the figure's pose at start-up (the upper arms stand
     // straight out there, which their motors give at 0, not 127).
     std::int32_t StartUpSetting = 127;
+    // The mirror image of a pose (left and right swapped, as a mirror shows it) sets, for this
+    // motor's setting, the motor of the other side (itself for a motor on the middle) to the
+    // same setting, or to the setting reflected about 127 where the direction runs the other
+    // way: a turn or roll of the head or the whole figure, a move across the view, and the
+    // limbs whose motors count the other way round on the other side.
+    std::int32_t MirrorMotor = -1;  // -1: itself
+    bool MirrorReverses = false;
 };
 
 inline constexpr int MotorMapSize = kzmv507::MotorStateMotors;
@@ -61,6 +68,12 @@ bool HasChannel(const TMotorDescription& motor);
 // is outside 0..25: the window ignores it". Empty for an ordinary command. Such commands are
 // sent all the same, since the window defines what they do; files of poses refuse them.
 std::string MotorCommandWarning(std::int32_t motor, std::int32_t setting);
+// The motor and setting of the mirror image of `setting` on `motor` (motor 0..25). A reflected
+// setting is 254 - setting, 127 the centre; 255, one step further out than 0, reflects to 0.
+std::int32_t MirroredMotor(std::int32_t motor);
+std::int32_t MirroredSetting(std::int32_t motor, std::int32_t setting);
+// The mirror rule in words, as README's table gives it: "swaps with 8, reversed", "stays".
+std::string MirrorText(std::int32_t motor);
 // Where the motor acts, in short: "bone 21 rt_fr_down_leg, y", "place, X", "face picture".
 std::string TargetText(const TMotorDescription& motor);
 

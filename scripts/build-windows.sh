@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with MinGW-w64 and packs what a Windows user gets into
 # build-windows/kzmv507-windows.zip: kzmv507.exe with the figure's bitmaps beside it,
-# kzmv507-motor.exe, kzmv507-bridge.exe, smdinfo.exe, the motions, the bridge's Python client
+# kzmv507-motor.exe, kzmv507-motion.exe, kzmv507-bridge.exe, smdinfo.exe, the motions with the
+# pose library, the bridge's Python client
 # and a short README.txt (with the motor table of README.md). The programs need no DLL beyond
 # those Windows ships (checked here).
 # Installs what is missing first (scripts/install-deps.sh windows).
@@ -23,7 +24,8 @@ cmake --build "$build" -j "$(nproc)" ${KZMV_WINDOWS_TARGETS:-}
 # The DLLs a program may load: those every Windows installation has.
 system_dlls="kernel32.dll user32.dll gdi32.dll opengl32.dll comctl32.dll ole32.dll oleaut32.dll
   windowscodecs.dll msvcrt.dll advapi32.dll shell32.dll ws2_32.dll"
-programs=("$build/bin/kzmv507.exe" "$build/bin/kzmv507-motor.exe" "$build/bin/kzmv507-bridge.exe" "$build/bin/smdinfo.exe")
+programs=("$build/bin/kzmv507.exe" "$build/bin/kzmv507-motor.exe" "$build/bin/kzmv507-motion.exe"
+  "$build/bin/kzmv507-bridge.exe" "$build/bin/smdinfo.exe")
 for program in "${programs[@]}"; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
     if ! grep -qw "$dll" <<<"$system_dlls"; then
@@ -42,7 +44,7 @@ for program in "${programs[@]}"; do
 done
 cp data/*.bmp clients/python/kzmv507.py "$package/"
 mkdir -p "$package/motions"
-cp motions/*.motion "$package/motions/"
+cp motions/*.motion motions/poses.txt "$package/motions/"
 # The readme with README.md's motor table in place of its marker, in Windows' line ends.
 awk 'FNR == NR { if (/<!-- end of motor map/) keep = 0; if (keep) table = table $0 "\n"; if (/<!-- motor map:/) keep = 1; next }
      /^@MOTOR_TABLE@$/ { printf "%s", table; next } { print }' README.md docs/windows/README.txt.in |

@@ -156,6 +156,71 @@ TEST(MotionPose, SettingsAtChosenTimes) {
     }
 }
 
+// A motor moved by 160 in a second, from 0 up and from 160 down: where each ease has it after a
+// quarter, a half and three quarters of the time (e(f) of README: f, f^2, 1 - (1 - f)^2,
+// 3f^2 - 2f^3), and exactly at the keys.
+TEST(MotionPose, EasesAtTheirQuarterHalfAndThreeQuarterPoints) {
+    struct Case {
+        const char* ease;
+        std::int32_t at250, at500, at750;
+    };
+    const Case cases[] = {
+        {"linear", 40, 80, 120},
+        {"in", 10, 40, 90},
+        {"out", 70, 120, 150},
+        {"in-out", 25, 80, 135},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ease);
+        const std::string ease = std::string("ease ") + c.ease + "\n";
+        const TMotion up = ParseMotion("500 1 0\n" + ease + "1500 1 160\n");
+        const TMotion down = ParseMotion("500 1 160\n" + ease + "1500 1 0\n");
+        const std::int32_t expected[] = {0, c.at250, c.at500, c.at750, 160};
+        for (int quarter = 0; quarter <= 4; ++quarter) {
+            const milliseconds time(500 + 250 * quarter);
+            EXPECT_EQ(PoseAt(up, time)[1], expected[quarter]) << quarter << " quarters up";
+            // Down, the same curve from its other end: in arrives slowly at the start, out at the end.
+            const std::int32_t mirrored = 160 - expected[quarter];
+            EXPECT_EQ(PoseAt(down, time)[1], mirrored) << quarter << " quarters down";
+        }
+    }
+}
+
+TEST(MotionSchedule, EasedMovesReachEveryKeyAndRoundHalvesAwayFromTheStart) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<TMotionStep> steps;
+    };
+    const Case cases[] = {
+        {"in: 100 (f^2) at rate 50",
+         "0 1 0\nease in\n100 1 100",
+         {Step(0, {{1, 0}}), Step(20, {{1, 4}}), Step(40, {{1, 16}}), Step(60, {{1, 36}}), Step(80, {{1, 64}}),
+          Step(100, {{1, 100}})}},
+        {"out, and linear again after it",
+         "0 1 0\nease out\n100 1 100\nease linear\n200 1 0",
+         {Step(0, {{1, 0}}), Step(20, {{1, 36}}), Step(40, {{1, 64}}), Step(60, {{1, 84}}), Step(80, {{1, 96}}),
+          Step(100, {{1, 100}}), Step(120, {{1, 80}}), Step(140, {{1, 60}}), Step(160, {{1, 40}}), Step(180, {{1, 20}}),
+          Step(200, {{1, 0}})}},
+        {"in-out: half of 5 is 2.5, up to 3 and down to 2",
+         "0 1 0 2 5\nease in-out\n40 1 5 2 0",
+         {Step(0, {{1, 0}, {2, 5}}), Step(20, {{1, 3}, {2, 2}}), Step(40, {{1, 5}, {2, 0}})}},
+        {"in: a quarter of 10 is 0.625, up to 1",
+         "0 1 0\nease in\n80 1 10",
+         {Step(0, {{1, 0}}), Step(20, {{1, 1}}), Step(40, {{1, 3}}), Step(60, {{1, 6}}), Step(80, {{1, 10}})}},
+        {"each key eases the move into it",
+         "0 1 0\nease in\n100 1 100\n200 1 0\nease in-out\n300 1 100",
+         {Step(0, {{1, 0}}), Step(20, {{1, 4}}), Step(40, {{1, 16}}), Step(60, {{1, 36}}), Step(80, {{1, 64}}),
+          Step(100, {{1, 100}}), Step(120, {{1, 96}}), Step(140, {{1, 84}}), Step(160, {{1, 64}}), Step(180, {{1, 36}}),
+          Step(200, {{1, 0}}), Step(220, {{1, 10}}), Step(240, {{1, 35}}), Step(260, {{1, 65}}), Step(280, {{1, 90}}),
+          Step(300, {{1, 100}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MotionSteps(ParseMotion(c.text), Playback(50)), c.steps);
+    }
+}
+
 TEST(Speeds, DecimalFactorsInThousandths) {
     struct Case {
         const char* text;
@@ -178,7 +243,7 @@ TEST(Speeds, DecimalFactorsInThousandths) {
 }
 
 // The schedule worked out the plain way: every grid and key time of every pass, the pose found
-// by scanning the keys and rounded with remainders, the unchanged settings dropped.
+// by scanning the keys, eased and rounded with remainders, the unchanged settings dropped.
 std::vector<TMotionStep> ReferenceSteps(const TMotion& motion, const TPlayback& playback) {
     const std::int64_t rate = playback.StepRate, speed = playback.Speed.Thousandths;
     const std::int64_t passUnits = std::int64_t(motion.PassLengthMs()) * rate;
@@ -208,10 +273,19 @@ std::vector<TMotionStep> ReferenceSteps(const TMotion& motion, const TPlayback& 
                     const std::int64_t elapsed = units - std::int64_t(motion.Keys[key - 1].TimeMs) * rate;
                     const std::int64_t span =
                         std::int64_t(motion.Keys[key].TimeMs - motion.Keys[key - 1].TimeMs) * rate;
-                    const std::int64_t product = std::int64_t(settingAtKey(key, motor) - a) * elapsed;
-                    const std::int64_t magnitude = product < 0 ? -product : product;
-                    std::int64_t moved = magnitude / span;
-                    if (2 * (magnitude % span) >= span) ++moved;
+                    // The share of the way as a fraction share / whole of the ease's polynomial.
+                    const __int128 t = elapsed, d = span;
+                    __int128 share = t, whole = d;
+                    switch (motion.Keys[key].Ease) {
+                        case TEase::Linear: break;
+                        case TEase::In: share = t * t, whole = d * d; break;
+                        case TEase::Out: share = t * (2 * d - t), whole = d * d; break;
+                        case TEase::InOut: share = t * t * (3 * d - 2 * t), whole = d * d * d; break;
+                    }
+                    const __int128 product = __int128(settingAtKey(key, motor) - a) * share;
+                    const __int128 magnitude = product < 0 ? -product : product;
+                    __int128 moved = magnitude / whole;
+                    if (2 * (magnitude % whole) >= whole) ++moved;
                     value = a + static_cast<std::int32_t>(product < 0 ? -moved : moved);
                 }
                 if (value == NotReached || value == sent[std::size_t(motor)]) continue;
@@ -235,7 +309,7 @@ TEST(MotionSchedule, MatchesThePlainReferenceOverRandomMotions) {
         std::int32_t time = pick(0, 1) == 0 ? 0 : pick(1, 120);
         const int keys = pick(1, 6);
         for (int k = 0; k < keys; ++k) {
-            TMotionKey key{time, {}, 0};
+            TMotionKey key{time, {}, 0, Eases[std::size_t(pick(0, 3))]};
             for (int motor = 0; motor < 4; ++motor)
                 if (pick(0, 2) > 0) key.Settings.push_back({motor * 7, pick(0, 255)});
             motion.Keys.push_back(key);
@@ -260,7 +334,7 @@ TEST(MotionSchedule, SparseMotionsMatchThePlainReference) {
         std::int32_t time = pick(0, 3) * pick(0, 50);
         const int keys = pick(1, 5);
         for (int k = 0; k < keys; ++k) {
-            TMotionKey key{time, {}, 0};
+            TMotionKey key{time, {}, 0, Eases[std::size_t(pick(0, 3))]};
             for (int motor = 0; motor < 3; ++motor)
                 if (pick(0, 2) == 0) key.Settings.push_back({motor * 11, 100 + pick(-3, 3)});
             motion.Keys.push_back(key);

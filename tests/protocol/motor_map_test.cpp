@@ -1,33 +1,23 @@
 // The motor map against the code and the figure it describes: each row names the bone and
 // component that the motor channel's table really turns, its words about settings 0, 127 and
-// 255 hold for the figure's pose, and README shows the same table.
-//
-// Directions are the figure's own, in the scene where it faces the camera:
-//
-//        up (+y)
-//         |   figure's left (+x, the viewer's right)
-//         |  /
-//         | /____ forward (+z, towards the viewer)
+// 255 hold for the figure's pose (tests/support/posed_figure.h), and README shows the same table.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <span>
 #include <sstream>
 #include <string>
 
-#include "core/streams.h"
-#include "figure/motor_channel/motor_channel.h"
-#include "meshes/actor.h"
-#include "model_files/model_formats.h"
 #include "protocol/motor_map.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_bones.h"
+#include "tests/support/posed_figure.h"
 
 namespace kzmv {
 namespace {
+
+using namespace testing;  // the posed figure, its directions and segments
+using TFigure = TPosedFigure;
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -36,50 +26,10 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The figure as the window reads it, without textures, driven by the motor channel.
-class TFigure final : public TMotorTargets {
-public:
-    TFigure() {
-        RegisterModelFileFormats();
-        const std::string text = ReadText(std::filesystem::path(KZMV_SOURCE_DIR) / "resources" / "belmori.smd");
-        TReadOnlyMemoryStream stream(std::as_bytes(std::span(text)));
-        actor.LoadModelFromStream("belmori.smd", stream);
-    }
-    TSkeleton* Skeleton() override { return &actor.Skeleton(); }
-    void SetActorPosition(int, float) override {}
-    std::int32_t& FaceBaseIndex() override { return base; }
-    std::int32_t& FaceStripIndex() override { return strip; }
-    void ComposeFace(std::int32_t, std::int32_t) override {}
-
-    // Where a bone's joint stands in the scene: the actor turns the model's z axis up (scene y)
-    // and its y axis backwards (scene -z).
-    TXyz Joint(int bone) {
-        const TMat44& pose = actor.Skeleton().LookupBone(bone)->PoseMatrix;
-        return {pose.m[3][0], pose.m[3][2], -pose.m[3][1]};
-    }
-    // The unit direction from one joint to another.
-    TXyz Direction(int from, int to) {
-        const TXyz d = Joint(to) - Joint(from);
-        return d * (1.0f / Length(d));
-    }
-
-    TActor actor;
-    std::int32_t base = 5, strip = 1;
-};
-
-constexpr TXyz Up{0, 1, 0}, Down{0, -1, 0}, Forward{0, 0, 1}, Back{0, 0, -1}, ItsLeft{1, 0, 0}, ItsRight{-1, 0, 0};
-
-// Bones of the segments whose direction the words describe.
-struct Segment {
-    int from, to;
-};
-constexpr Segment RightUpperArm{20, 21}, RightForearm{21, 22}, LeftUpperArm{16, 17}, LeftForearm{17, 18},
-    RightThigh{10, 11}, RightShin{11, 12}, LeftThigh{5, 6}, LeftShin{6, 7}, Spine{13, 23}, Head{25, 26};
-
 TEST(MotorMap, NamesTheBonesAndComponentsTheChannelTurns) {
     TFigure figure;
     for (int motor = 0; motor < MotorMapSize; ++motor) {
-        SCOPED_TRACE(testing::Message() << "motor " << motor);
+        SCOPED_TRACE(::testing::Message() << "motor " << motor);
         const TMotorDescription& d = MotorMap[std::size_t(motor)];
         const TMotorRow& row = MotorTable[std::size_t(motor)];
         EXPECT_FALSE(d.Name.empty());
@@ -88,7 +38,7 @@ TEST(MotorMap, NamesTheBonesAndComponentsTheChannelTurns) {
             case TMotorChannel::mcJoint:
                 EXPECT_EQ(d.Bone, row.BoneIndex);
                 EXPECT_EQ(d.Axis, "xyz"[row.Component]);
-                EXPECT_EQ(d.BoneName, figure.actor.Skeleton().LookupBone(d.Bone)->Name);
+                EXPECT_EQ(d.BoneName, figure.Actor.Skeleton().LookupBone(d.Bone)->Name);
                 break;
             case TMotorChannel::mcPosition:
                 EXPECT_EQ(d.Part, TBodyPart::Place);
@@ -107,7 +57,7 @@ TEST(MotorMap, WordsHoldForTheFiguresPose) {
     struct Case {
         const char* words;
         int motor, setting;
-        Segment segment;
+        TSegment segment;
         TXyz direction;
         int firstMotor = -1, firstSetting = 0;  // a command sent before
     };
@@ -153,17 +103,12 @@ TEST(MotorMap, WordsHoldForTheFiguresPose) {
         TFigure figure;
         if (c.firstMotor >= 0) HandleMotorCommand(c.firstMotor, c.firstSetting, figure);
         HandleMotorCommand(c.motor, c.setting, figure);
-        const TXyz d = figure.Direction(c.segment.from, c.segment.to);
+        const TXyz d = figure.Direction(c.segment.From, c.segment.To);
         EXPECT_GT(Dot(d, c.direction), 0.99f) << "direction " << d.x << " " << d.y << " " << d.z;
     }
 }
 
 TEST(MotorMap, HeadAndWholeFigureTurnsFaceWhereTheWordsSay) {
-    // The face looks along the head bone's own z axis (forward at start-up).
-    const auto facing = [](TFigure& figure) {
-        const TMat44& pose = figure.actor.Skeleton().LookupBone(25)->PoseMatrix;
-        return TXyz{pose.m[2][0], pose.m[2][2], -pose.m[2][1]};
-    };
     struct Case {
         const char* words;
         int motor, setting;
@@ -181,7 +126,7 @@ TEST(MotorMap, HeadAndWholeFigureTurnsFaceWhereTheWordsSay) {
         SCOPED_TRACE(c.words);
         TFigure figure;
         HandleMotorCommand(c.motor, c.setting, figure);
-        const TXyz face = facing(figure);
+        const TXyz face = figure.Facing();
         EXPECT_GT(Dot(face, c.direction), 0.99f) << "facing " << face.x << " " << face.y << " " << face.z;
     }
 }
@@ -194,7 +139,7 @@ TEST(MotorMap, StartUpSettingsGiveTheStartUpPose) {
             HandleMotorCommand(motor, MotorMap[std::size_t(motor)].StartUpSetting, set);
     // One setting step is 0.7 degrees; the upper arms' nearest setting is one step off.
     for (int bone = 0; bone < 27; ++bone) {
-        SCOPED_TRACE(testing::Message() << "bone " << bone);
+        SCOPED_TRACE(::testing::Message() << "bone " << bone);
         EXPECT_LT(Length(set.Joint(bone) - startUp.Joint(bone)), 2.0f);
     }
 }

@@ -4,7 +4,8 @@
 //   kzmv507-motor -                 pairs read line by line from standard input
 //   kzmv507-motor --list            what each motor does
 //   kzmv507-motor --get             the settings the window last received
-//   kzmv507-motor --play wave.motion   a motion in real time
+//   kzmv507-motor --play wave.motion   a motion in real time (--on-stop start-up: Ctrl-C leaves
+//                                      the start-up pose)
 //   kzmv507-motor --record my.motion   what other programs send, as a motion, until Ctrl-C
 //
 // Exit codes: 0 done, 2 bad arguments or input, 3 no display, 4 no figure window (none, more
@@ -141,6 +142,13 @@ int SendInput(kzmv507::FigureClient& figure, const kzmv::TMotorOptions& options,
     return ExitDone;
 }
 
+// Every motor with a channel to the setting nearest the figure's start-up pose.
+void SendStartUpPose(kzmv507::FigureClient& figure) {
+    for (int motor = 0; motor < kzmv::MotorMapSize; ++motor)
+        if (kzmv::HasChannel(kzmv::MotorMap[std::size_t(motor)]))
+            figure.SendMotorCommand(motor, kzmv::MotorMap[std::size_t(motor)].StartUpSetting);
+}
+
 // Reads the motion and how to play it; the exit code, and the playback in `playback`.
 int ReadPlay(const kzmv::TMotorOptions& options, kzmv::TMotion& motion, kzmv::TPlayback& playback) {
     try {
@@ -222,6 +230,7 @@ int Run(const kzmv::TMotorOptions& options) {
             std::cerr << "kzmv507-motor: fell behind: " << outcome.LateSteps << " steps were merged into later ones\n";
         if (outcome.Stopped) {
             // What was sent reaches the window; the rest of the motion is not sent.
+            if (options.OnStop == kzmv::TOnStop::StartUp) SendStartUpPose(figure);
             figure.Sync();
             std::cerr << "kzmv507-motor: stopped after " << outcome.Commands << " commands\n";
             return ExitStopped;

@@ -14,7 +14,7 @@ TObservedPose ObservedPoseOf(const kzmv507::MotorState& state) {
 
 TRecordOutcome RecordMotion(kzmv507::FigureClient& figure, const kzmv507::MotorState& start,
                             std::chrono::milliseconds lookEvery, const volatile std::sig_atomic_t& stop) {
-    TMotionRecorder recorder(ObservedPoseOf(start));
+    TMotionRecorder recorder(std::chrono::steady_clock::now(), ObservedPoseOf(start));
     TRecordOutcome outcome;
     for (bool last = false; !last;) {
         last = stop != 0;

@@ -45,6 +45,7 @@ enum TOptionId : int {
     PlayOption,
     LoopOption,
     SpeedOption,
+    OnStopOption,
     RecordOption,
 };
 const option LongOptions[] = {{"wait", required_argument, nullptr, WaitOption},
@@ -59,6 +60,7 @@ const option LongOptions[] = {{"wait", required_argument, nullptr, WaitOption},
                               {"play", required_argument, nullptr, PlayOption},
                               {"loop", required_argument, nullptr, LoopOption},
                               {"speed", required_argument, nullptr, SpeedOption},
+                              {"on-stop", required_argument, nullptr, OnStopOption},
                               {"record", required_argument, nullptr, RecordOption},
                               {"help", no_argument, nullptr, 'h'},
                               {nullptr, 0, nullptr, 0}};
@@ -100,6 +102,10 @@ std::string TakeOption(int id, const char* value, TMotorOptions& options) {
             options.Passes = passes;
             break;
         }
+        case OnStopOption:
+            if (text != "start-up" && text != "keep") return "--on-stop wants 'start-up' or 'keep', not '" + text + "'";
+            options.OnStop = text == "keep" ? TOnStop::Keep : TOnStop::StartUp;
+            break;
         case SpeedOption: {
             TSpeed speed;
             if (!ParseSpeed(text, speed)) return "--speed wants a factor from 0.001 to 1000, not '" + text + "'";
@@ -117,7 +123,8 @@ std::string CheckCombination(const TMotorOptions& options, const std::vector<std
     if ((playing || recording) && !rest.empty())
         return std::string(playing ? "--play" : "--record") + " takes no pairs";
     if (playing && recording) return "--play and --record go one at a time";
-    if ((options.Passes || options.Speed) && !playing) return "--loop and --speed go with --play";
+    if ((options.Passes || options.Speed || options.OnStop) && !playing)
+        return "--loop, --speed and --on-stop go with --play";
     return {};
 }
 
@@ -174,7 +181,7 @@ TMotorParse ParseMotorOptions(int argc, char** argv) {
 const char* const MotorUsage =
     "Usage: kzmv507-motor [options] MOTOR SETTING [MOTOR SETTING ...]\n"
     "       kzmv507-motor [options] -\n"
-    "       kzmv507-motor [options] --play FILE [--loop N|forever] [--speed X]\n"
+    "       kzmv507-motor [options] --play FILE [--loop N|forever] [--speed X] [--on-stop start-up|keep]\n"
     "       kzmv507-motor [options] --record FILE\n"
     "       kzmv507-motor --list | --list-windows | --get\n"
     "Sends motor commands (motor 0..25, setting 0..255, 127 the centre) to the figure window.\n"
@@ -197,6 +204,8 @@ const char* const MotorUsage =
     "  --play FILE             play a motion file in real time (Ctrl-C stops it)\n"
     "  --loop N                play it N times (1..1000000) or 'forever' instead of its own loop\n"
     "  --speed X               play it X times as fast (0.001..1000, e.g. 0.5 or 2)\n"
+    "  --on-stop start-up|keep what Ctrl-C leaves: the start-up pose, or the pose reached\n"
+    "                          (default keep)\n"
     "  --record FILE           follow what the window receives from other programs and write it\n"
     "                          to FILE as a motion when Ctrl-C ends the recording\n"
     "  --get                   print the settings the window last received and the number of\n"

@@ -11,14 +11,18 @@
 
 namespace kzmv {
 
+// What a motion stopped by Ctrl-C leaves: the pose it had reached, or the start-up pose.
+enum class TOnStop { Keep, StartUp };
+
 struct TMotorOptions {
     double WaitSeconds = 0;  // for the window to appear
     double SyncSeconds = 10;
     std::string Display;  // empty: $DISPLAY
     unsigned long WindowId = 0;
     std::string PlayFile, RecordFile;
-    std::optional<int> Passes;    // --loop, instead of the motion's own
-    std::optional<TSpeed> Speed;  // --speed
+    std::optional<int> Passes;      // --loop, instead of the motion's own
+    std::optional<TSpeed> Speed;    // --speed
+    std::optional<TOnStop> OnStop;  // --on-stop; Keep when not given
     bool Sync = false, Get = false, List = false, ListWindows = false, Quiet = false, Help = false;
     bool FromInput = false;            // '-': pairs from standard input
     std::vector<TMotorSetting> Pairs;  // from the command line, in order

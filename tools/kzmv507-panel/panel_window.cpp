@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,8 +23,7 @@
 
 #include "client/kzmv507_client.h"
 #include "core/exceptions.h"
-#include "motion_files/motion_editing.h"
-#include "motion_files/motion_format.h"
+#include "tools/kzmv507-panel/motion_editor_view.h"
 
 namespace kzmv {
 
@@ -41,6 +42,70 @@ QString ToolTipOf(const TMotorDescription& d) {
     return tip;
 }
 
+// The motor groups side by side as far as the width allows, one under the other when narrow
+// (the scroll area around them scrolls then).
+class TGroupFlow : public QWidget {
+public:
+    void Add(QWidget* group) {
+        group->setParent(this);
+        groups_.push_back(group);
+    }
+    void Finish() {
+        for (QWidget* group : groups_) widest_ = std::max(widest_, group->sizeHint().width());
+        Arrange(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int spacing =
+            grid_->horizontalSpacing() + grid_->contentsMargins().left() + grid_->contentsMargins().right();
+        Arrange(std::clamp(width() / (widest_ + spacing), 1, 2));
+    }
+
+private:
+    std::vector<QWidget*> groups_;
+    QGridLayout* grid_ = new QGridLayout(this);
+    int widest_ = 1;
+    int columns_ = 0;
+
+    // The groups in order, down the first column and then the second.
+    void Arrange(int columns) {
+        if (columns == columns_) return;
+        columns_ = columns;
+        for (QWidget* group : groups_) grid_->removeWidget(group);
+        const int perColumn = int(groups_.size() + std::size_t(columns) - 1) / columns;
+        for (int i = 0; i < int(groups_.size()); ++i)
+            grid_->addWidget(groups_[std::size_t(i)], i % perColumn, i / perColumn);
+        for (int column = 0; column < 2; ++column) grid_->setColumnStretch(column, column < columns ? 1 : 0);
+        grid_->setRowStretch(perColumn, 1);
+    }
+};
+
+// The window's keys with Ctrl or Alt (Store, Undo, Insert, ...) win over a number box's own
+// line-editing keys: on X11 Ctrl+E moves to the line's end and Ctrl+Z undoes the typing, so a
+// setting typed into a box and Ctrl+E pressed would otherwise store nothing.
+class TWindowKeysFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        const QKeySequence pressed(key->keyCombination());
+        for (const QShortcut* shortcut : static_cast<QWidget*>(watched)->window()->findChildren<QShortcut*>())
+            if (shortcut->isEnabled() && shortcut->context() == Qt::WindowShortcut &&
+                shortcut->key().matches(pressed) == QKeySequence::ExactMatch) {
+                // Not taken by the box: the shortcut runs.
+                event->ignore();
+                return true;
+            }
+        return false;
+    }
+};
+
 }  // namespace
 
 TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId, QWidget* parent)
@@ -49,14 +114,29 @@ TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId,
     auto* layout = new QVBoxLayout(this);
     status_ = new QLabel(this);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setAccessibleName("Status");
+    status_->setWordWrap(true);
     layout->addWidget(status_);
+    TEditorLink link;
+    link.Sliders = [this] { return PanelPose(); };
+    link.ShowPose = [this](const TMotionPose& pose) { ShowPose(pose); };
+    link.Send = [this](const std::vector<TMotorSetting>& settings) {
+        TMotionPose pose;
+        pose.fill(NotReached);
+        for (const TMotorSetting& s : settings) pose[std::size_t(s.Motor)] = s.Setting;
+        ShowPose(pose);
+        return window_ != 0;
+    };
+    link.Status = [this](const QString& text) { SetStatus(text); };
+    editor_ = new TMotionEditorView(std::move(link), this);
+    layout->addWidget(editor_, 2);
     auto* scroll = new QScrollArea(this);
-    auto* area = new QWidget;
-    BuildRows(*area);
-    scroll->setWidget(area);
+    scroll->setWidget(BuildRows());
     scroll->setWidgetResizable(true);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll, 3);
     layout->addWidget(BuildButtons());
+    auto* keysFirst = new TWindowKeysFirst(this);
+    for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>()) box->installEventFilter(keysFirst);
 
     followTimer_ = new QTimer(this);
     connect(followTimer_, &QTimer::timeout, this, [this] { Follow(); });
@@ -64,10 +144,6 @@ TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId,
     sendTimer_ = new QTimer(this);
     connect(sendTimer_, &QTimer::timeout, this, [this] { SendWaitingValues(); });
     sendTimer_->start(std::chrono::milliseconds(10));
-    playTimer_ = new QTimer(this);
-    playTimer_->setTimerType(Qt::PreciseTimer);
-    playTimer_->setSingleShot(true);
-    connect(playTimer_, &QTimer::timeout, this, [this] { PlayDueSteps(); });
     if (!client_->Connected())
         SetStatus("Cannot open the X display.");
     else
@@ -76,21 +152,17 @@ TMotorPanel::TMotorPanel(const std::string& displayName, unsigned long windowId,
 
 TMotorPanel::~TMotorPanel() = default;
 
-void TMotorPanel::BuildRows(QWidget& area) {
-    // Two columns of groups: the limbs on the left, the rest on the right.
-    auto* columns = new QHBoxLayout(&area);
-    QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
-    columns->addLayout(column[0], 1);
-    columns->addLayout(column[1], 1);
+QWidget* TMotorPanel::BuildRows() {
+    auto* flow = new TGroupFlow;
     int nameWidth = 0;
     for (const TMotorDescription& d : MotorMap)
-        nameWidth = std::max(nameWidth, area.fontMetrics().horizontalAdvance("00  " + Text(d.Name)));
+        nameWidth = std::max(nameWidth, flow->fontMetrics().horizontalAdvance("00  " + Text(d.Name)));
     for (int part = 0; part < BodyPartCount; ++part) {
         const auto bodyPart = static_cast<TBodyPart>(part);
         if (bodyPart == TBodyPart::None) {
             auto* none = new QLabel("Motors 4, 22 and 23 have no channel: they do nothing.");
             none->setContentsMargins(8, 8, 8, 8);
-            column[1]->addWidget(none);
+            flow->Add(none);
             continue;
         }
         auto* group = new QGroupBox(Text(BodyPartName(bodyPart)));
@@ -113,6 +185,7 @@ void TMotorPanel::BuildRows(QWidget& area) {
             row.slider->setValue(d.StartUpSetting);
             row.slider->setAccessibleName(Text(d.Name));
             row.box = new QSpinBox;
+            row.box->setAccessibleName(QString("Setting of motor %1").arg(motor));
             row.box->setRange(0, 255);
             row.box->setValue(d.StartUpSetting);
             row.received = new QLabel("-");
@@ -135,10 +208,10 @@ void TMotorPanel::BuildRows(QWidget& area) {
                 if (const auto value = r.throttle.Finish(TSendThrottle::TClock::now())) Send(motor, *value);
             });
         }
-        column[part < int(TBodyPart::Body) ? 0 : 1]->addWidget(group);
+        flow->Add(group);
     }
-    column[0]->addStretch();
-    column[1]->addStretch();
+    flow->Finish();
+    return flow;
 }
 
 QWidget* TMotorPanel::BuildButtons() {
@@ -154,45 +227,21 @@ QWidget* TMotorPanel::BuildButtons() {
     };
     add("&Joints to 127", "Every joint motor to 127 (the upper arms then hang down)", QKeySequence(),
         [this] { JointsToCentre(); });
-    add("S&tart-up pose", "The settings nearest the pose the figure starts in", QKeySequence(),
+    add("Start-&up pose", "The settings nearest the pose the figure starts in", QKeySequence(),
         [this] { StartUpPose(); });
     add("Send &all", "Send every motor's setting", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { SendAll(); });
-    add("&Save pose...", "Save the sliders as a pose file", QKeySequence::Save, [this] {
+    add("&Save pose...", "Save the sliders as a pose file", QKeySequence(), [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save pose", "pose.txt", "Poses (*.txt);;All (*)");
         QString problem;
         if (!path.isEmpty() && !SavePose(path, problem)) QMessageBox::warning(this, "Save pose", problem);
     });
-    add("&Load pose...", "Load a pose file and send it", QKeySequence::Open, [this] {
+    add("&Load pose...", "Load a pose file and send it", QKeySequence(), [this] {
         const QString path = QFileDialog::getOpenFileName(this, "Load pose", QString(), "Poses (*.txt);;All (*)");
         QString problem;
         if (!path.isEmpty() && !LoadPose(path, problem)) QMessageBox::warning(this, "Load pose", problem);
     });
     add("&Copy command line", "Copy the pose as a kzmv507-motor command",
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCommandLine(); });
-    keyGap_ = new QSpinBox(bar);
-    keyGap_->setRange(1, 60000);
-    keyGap_->setValue(500);
-    keyGap_->setSuffix(" ms");
-    keyGap_->setToolTip("The time from the motion's last key to the key added");
-    layout->addWidget(keyGap_);
-    add("Add as &key...", "Append the sliders as a key to a motion file (the first time, choose the file)",
-        QKeySequence(Qt::CTRL | Qt::Key_K), [this] {
-            if (motionPath_.isEmpty())
-                motionPath_ = QFileDialog::getSaveFileName(this, "Add the pose to a motion", "pose.motion",
-                                                           "Motions (*.motion);;All (*)", nullptr,
-                                                           QFileDialog::DontConfirmOverwrite);
-            QString problem;
-            if (!motionPath_.isEmpty() && !AddPoseToMotion(motionPath_, keyGap_->value(), problem))
-                QMessageBox::warning(this, "Add as key", problem);
-        });
-    playButton_ = add(
-        "&Play motion...", "Play a motion file; while it plays, stop it", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
-            if (PlayingMotion()) return StopMotion();
-            const QString path =
-                QFileDialog::getOpenFileName(this, "Play motion", motionPath_, "Motions (*.motion);;All (*)");
-            QString problem;
-            if (!path.isEmpty() && !PlayMotion(path, problem)) QMessageBox::warning(this, "Play motion", problem);
-        });
     return bar;
 }
 
@@ -277,77 +326,23 @@ bool TMotorPanel::LoadPose(const QString& path, QString& problem) {
     return true;
 }
 
-bool TMotorPanel::AddPoseToMotion(const QString& path, int gapMs, QString& problem) {
-    QFile file(path);
-    QByteArray bytes;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(LargestMotionFile)) {
-            problem = "Cannot read " + path + (file.isOpen() ? ": too large for a motion" : ": " + file.errorString());
-            return false;
-        }
-        bytes = file.readAll();
-        file.close();
+void TMotorPanel::ShowPose(const TMotionPose& pose) {
+    for (int motor = 0; motor < MotorMapSize; ++motor) {
+        const std::int32_t setting = pose[std::size_t(motor)];
+        TRow& row = rows_[std::size_t(motor)];
+        if (setting == NotReached || row.slider == nullptr || row.slider->value() == setting) continue;
+        const QSignalBlocker blockSlider(row.slider), blockBox(row.box);
+        row.slider->setValue(setting);
+        row.box->setValue(setting);
+        row.throttle.Finish(TSendThrottle::TClock::now());
+        Send(motor, setting);
     }
-    std::string text;
-    try {
-        text = AppendPoseAsKey(std::string_view(bytes.constData(), std::size_t(bytes.size())), PanelPose(), gapMs);
-    } catch (const EMotionFile& error) {
-        problem = path + ", " + QString::fromStdString(error.Message());
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        problem = "Cannot write " + path + ": " + file.errorString();
-        return false;
-    }
-    motionPath_ = path;
-    SetStatus("Key added to " + path);
-    return true;
 }
 
-bool TMotorPanel::PlayMotion(const QString& path, QString& problem) {
-    TMotion motion;
-    try {
-        motion = ReadMotionFile(path.toStdString());
-    } catch (const Exception& error) {
-        problem = path + ": " + QString::fromStdString(error.Message());
-        return false;
-    }
-    if (window_ == 0) {
-        problem = "Not played: waiting for the figure window.";
-        return false;
-    }
-    player_ = std::make_unique<TMotionPlayer>(motion, PlaybackOf(motion), std::chrono::steady_clock::now());
-    playing_ = path;
-    if (playButton_ != nullptr) playButton_->setText("Stop &motion");
-    SetStatus("Playing " + path);
-    PlayDueSteps();
-    return true;
-}
-
-void TMotorPanel::StopMotion() {
-    if (!player_) return;
-    player_.reset();
-    playTimer_->stop();
-    if (playButton_ != nullptr) playButton_->setText("&Play motion...");
-    SetStatus("Stopped " + playing_);
-}
-
-void TMotorPanel::PlayDueSteps() {
-    if (!player_) return;
-    // The player keeps the timeline: steps that came due while the panel was busy are merged.
-    for (const TMotorSetting& s : player_->TakeDue(std::chrono::steady_clock::now())) {
-        if (window_ == 0) return StopMotion();
-        Send(s.Motor, s.Setting);
-    }
-    const auto due = player_->NextDue();
-    if (!due) {
-        StopMotion();
-        SetStatus("Played " + playing_);
-        return;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-    playTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
+void TMotorPanel::closeEvent(QCloseEvent* event) {
+    if (!editor_->MayDiscard()) return event->ignore();
+    editor_->Stop("");
+    event->accept();
 }
 
 void TMotorPanel::UserMoved(int motor, int value) {

@@ -3,8 +3,8 @@
 // window as a slider moves (paced to the window's frame rate, the last value always sent) and
 // follows what the window has received (its published motor state), so commands from other
 // programs show too. It waits for the figure window, and finds it again after it closed and
-// opened anew. It writes motions pose by pose (each pose a key at the end of a motion file) and
-// plays motion files, on the same timeline as kzmv507-motor --play.
+// opened anew. Above the sliders, the motion editor (motion_editor_view.h) edits a motion with
+// them and plays it on the same timeline as kzmv507-motor --play.
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -14,12 +14,12 @@
 #include <optional>
 #include <string>
 
-#include "motion_files/motion_player.h"
+#include "motion_files/motion_schedule.h"
 #include "tools/kzmv507-panel/pose_file.h"
 #include "tools/kzmv507-panel/send_throttle.h"
 
+class QCloseEvent;
 class QLabel;
-class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
@@ -29,6 +29,8 @@ class FigureClient;
 }
 
 namespace kzmv {
+
+class TMotionEditorView;
 
 class TMotorPanel : public QWidget {
 public:
@@ -57,13 +59,13 @@ public:
     // Without a dialog; false with the reason in `problem`.
     bool SavePose(const QString& path, QString& problem) const;
     bool LoadPose(const QString& path, QString& problem);
-    // Appends the sliders as a key `gapMs` after the last key of the motion file (made when
-    // missing): only the settings that differ from where the motion ends.
-    bool AddPoseToMotion(const QString& path, int gapMs, QString& problem);
-    // Starts playing a motion file; a file with a fault plays nothing.
-    bool PlayMotion(const QString& path, QString& problem);
-    bool PlayingMotion() const { return player_ != nullptr; }
-    void StopMotion();
+    // The sliders to the settings reached (motors not reached stay), the changed ones sent.
+    void ShowPose(const TMotionPose& pose);
+    TMotionEditorView& Editor() const { return *editor_; }
+
+protected:
+    // Asks before unsaved changes of the motion are lost.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct TRow {
@@ -74,7 +76,7 @@ private:
         bool sentRecently = false;
     };
 
-    void BuildRows(QWidget& area);
+    QWidget* BuildRows();
     QWidget* BuildButtons();
     void UserMoved(int motor, int value);
     void Send(int motor, std::int32_t setting);
@@ -84,7 +86,6 @@ private:
     void LoseWindow(const QString& why);
     void ShowState(std::uint32_t handled, const std::array<std::int32_t, MotorMapSize>& settings);
     void SetStatus(const QString& text);
-    void PlayDueSteps();
 
     std::unique_ptr<kzmv507::FigureClient> client_;
     unsigned long wantedWindow_;
@@ -99,12 +100,7 @@ private:
     QLabel* status_ = nullptr;
     QTimer* followTimer_ = nullptr;
     QTimer* sendTimer_ = nullptr;
-    std::unique_ptr<TMotionPlayer> player_;
-    QString playing_;
-    QTimer* playTimer_ = nullptr;
-    QPushButton* playButton_ = nullptr;
-    QString motionPath_;  // where "Add as key" writes
-    QSpinBox* keyGap_ = nullptr;
+    TMotionEditorView* editor_ = nullptr;
 };
 
 }  // namespace kzmv

@@ -1,7 +1,7 @@
 // Motions with the real figure program: the shipped motions played by kzmv507-motor --play move
 // the part of the figure they say and end with the window's published state equal to their
 // last key; a motion recorded with --record from another program's commands plays back, on a
-// fresh window, to the same state and the same picture.
+// fresh window posed elsewhere first, to the same state and the same picture.
 //
 // Screen geometry at the window's design size (view 408 x 377): the figure faces the camera,
 // its right arm out to the left of the picture at y 160..182, its head under the banner above
@@ -21,6 +21,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
+#include "protocol/motor_map.h"
 #include "tests/support/child_process.h"
 #include "tests/support/running_figure.h"
 
@@ -150,19 +151,33 @@ TEST(RecordedMotion, PlaysBackToTheSameStateAndPicture) {
     ASSERT_TRUE(observer.UseWindow(first->Window()));
     const auto recorded = observer.GetMotorState();
     ASSERT_TRUE(recorded);
+    // The recording starts with the whole pose, so the motors the window had not received come
+    // back at their start-up settings. The left upper arm's start-up pose lies between two
+    // settings (a step from 0): the first window gets that setting too, for the same picture.
+    std::array<std::int32_t, kzmv507::MotorStateMotors> whole = recorded->Settings;
+    std::vector<std::string> startUp{"--sync", "--window", window};
+    for (std::size_t m = 0; m < whole.size(); ++m)
+        if (whole[m] == kzmv507::MotorSettingNotSet && HasChannel(MotorMap[m])) {
+            whole[m] = MotorMap[m].StartUpSetting;
+            startUp.insert(startUp.end(), {std::to_string(m), std::to_string(whole[m])});
+        }
+    ASSERT_EQ(RunTool(startUp).ExitCode, 0);
     const TScreenshot posed = Settled(*first);
     first.reset();
-
     const TMotion motion = ReadMotionFile(file);
-    EXPECT_EQ(EndOf(motion), recorded->Settings) << "the motion ends where the window was";
+    EXPECT_EQ(EndOf(motion), whole) << "the motion ends where the window was";
     EXPECT_GE(motion.PassLengthMs(), 400) << "the pauses between the poses are kept";
 
     TRunningFigure second(KZMV_FIGURE_PROGRAM);
     ASSERT_TRUE(second.Ready()) << second.StartProblem();
     ASSERT_TRUE(observer.UseWindow(second.Window()));
+    // Posed elsewhere first: the recording starts where the recording started all the same.
+    ASSERT_EQ(
+        RunTool({"--sync", "--window", std::to_string(second.Window()), "3", "60", "21", "100", "9", "200"}).ExitCode,
+        0);
     const testing::TChildResult played = RunTool({"--play", file, "--window", std::to_string(second.Window())});
     ASSERT_EQ(played.ExitCode, 0) << played.Errors;
-    EXPECT_TRUE(WaitForSettings(observer, recorded->Settings));
+    EXPECT_TRUE(WaitForSettings(observer, whole));
     const TScreenshot replayed = Settled(second);
     SavePng(posed, ArtefactPath("recorded_pose.png"));
     SavePng(replayed, ArtefactPath("recorded_pose_played_back.png"));

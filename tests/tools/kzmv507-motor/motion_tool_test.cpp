@@ -15,6 +15,7 @@
 
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
+#include "protocol/motor_map.h"
 #include "tests/client/stand_in_window.h"
 #include "tests/support/child_process.h"
 
@@ -93,7 +94,7 @@ TEST(MotorToolPlay, AFaultyFileOrOptionSendsNothing) {
         {"no such file", "--play /nonexistent/x.motion", "/nonexistent/x.motion: Cannot open file"},
         {"a bad loop", "--play " + good + " --loop 0", "--loop wants a number of passes"},
         {"a bad speed", "--play " + good + " --speed fast", "--speed wants a factor"},
-        {"a loop without play", "--loop 2 2 100", "--loop and --speed go with --play"},
+        {"a loop without play", "--loop 2 2 100", "--loop, --speed and --on-stop go with --play"},
         {"pairs beside play", "--play " + good + " 2 100", "--play takes no pairs"},
     };
     for (const Case& c : cases) {
@@ -114,6 +115,24 @@ TEST(MotorToolPlay, CtrlCStopsAnEndlessMotionCleanly) {
     tool.Signal(SIGINT);
     EXPECT_EQ(tool.Wait(), 130);
     EXPECT_NE(tool.Errors().find("stopped after "), std::string::npos) << tool.Errors();
+}
+
+TEST(MotorToolPlay, CtrlCLeavesTheStartUpPoseWhenAsked) {
+    StandInWindow figure;
+    const std::string file = WriteMotion("stop.motion", "loop forever\n0 2 100 11 0\n200 2 200\n400 2 100\n");
+    ToolProcess tool({"--play", file, "--on-stop", "start-up"}, ::testing::TempDir() + "stop.err");
+    ASSERT_TRUE(tool.Started());
+    ASSERT_GE(figure.Receive(6).size(), 6u) << "it plays";
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 130);
+    // After what the motion sent, every motor with a channel to its start-up setting.
+    std::map<long, long> expected;
+    for (int motor = 0; motor < MotorMapSize; ++motor)
+        if (HasChannel(MotorMap[std::size_t(motor)])) expected[motor] = MotorMap[std::size_t(motor)].StartUpSetting;
+    const std::vector<Received> received = figure.Receive(expected.size());
+    ASSERT_GE(received.size(), expected.size());
+    EXPECT_EQ(LastSettings({received.end() - std::ptrdiff_t(expected.size()), received.end()}), expected);
+    EXPECT_EQ(LastSettings(received)[11], 127) << "the head turned back";
 }
 
 // A day between two keys one setting apart, a thousand times slower: finding the next step
@@ -164,18 +183,25 @@ TEST(MotorToolRecord, WritesWhatTheWindowReceivedUntilCtrlC) {
     EXPECT_NE(tool.Errors().find("settings outside 0..255 were kept at 0 or 255"), std::string::npos) << tool.Errors();
 
     const TMotion motion = ReadMotionFile(file);
-    ASSERT_GE(motion.Keys.size(), 2u) << ReadFile(file);
-    EXPECT_EQ(motion.Keys.front().TimeMs, 0) << "times from the first change";
+    ASSERT_GE(motion.Keys.size(), 3u) << ReadFile(file);
     EXPECT_LE(motion.PassLengthMs(), std::chrono::duration_cast<std::chrono::milliseconds>(took).count() + 20);
-    // The end of the motion is the last pose published; motors that did not change are left out.
-    TMotionPose expected;
-    expected.fill(NotReached);
+    // It starts at 0 with the whole pose the window was in: motor 0 as published, every other
+    // motor with a channel at its start-up setting. It ends with the last pose published.
+    TMotionPose first, expected;
+    first.fill(NotReached);
+    for (int motor = 0; motor < MotionMotors; ++motor)
+        if (HasChannel(MotorMap[std::size_t(motor)]))
+            first[std::size_t(motor)] = MotorMap[std::size_t(motor)].StartUpSetting;
+    first[0] = 127;
+    expected = first;
     expected[0] = 150;
     expected[1] = 0;
     expected[2] = 255;
     expected[12] = 40;
+    EXPECT_EQ(motion.Keys.front().TimeMs, 0);
+    EXPECT_EQ(PoseAt(motion, std::chrono::milliseconds(0)), first) << ReadFile(file);
     EXPECT_EQ(PoseAt(motion, std::chrono::milliseconds(motion.PassLengthMs())), expected) << ReadFile(file);
-    EXPECT_EQ(motion.Keys.front().Settings, (std::vector<TMotorSetting>{{1, 0}, {2, 191}})) << ReadFile(file);
+    EXPECT_EQ(motion.Keys[1].Settings, (std::vector<TMotorSetting>{{1, 0}, {2, 191}})) << ReadFile(file);
 }
 
 TEST(MotorToolRecord, NothingChangedWritesNoFile) {

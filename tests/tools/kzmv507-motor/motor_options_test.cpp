@@ -34,6 +34,9 @@ TEST(MotorOptions, WhatEachOptionSets) {
     EXPECT_EQ(play.Options.PlayFile, "wave.motion");
     EXPECT_EQ(play.Options.Passes, PlayForever);
     EXPECT_EQ(play.Options.Speed, TSpeed{500});
+    EXPECT_EQ(play.Options.OnStop, std::nullopt);
+    EXPECT_EQ(Parse({"--play", "m", "--on-stop", "start-up"}).Options.OnStop, TOnStop::StartUp);
+    EXPECT_EQ(Parse({"--on-stop=keep", "--play", "m"}).Options.OnStop, TOnStop::Keep);
 
     EXPECT_TRUE(Parse({"-"}).Options.FromInput);
     EXPECT_TRUE(Parse({"--", "-"}).Options.FromInput);
@@ -68,7 +71,11 @@ TEST(MotorOptions, MistakesAreNamed) {
         {"--play with pairs", {"--play", "m", "1", "1"}, "--play takes no pairs"},
         {"--record with input", {"--record", "m", "-"}, "--record takes no pairs"},
         {"play and record", {"--play", "m", "--record", "r"}, "--play and --record go one at a time"},
-        {"a loop without a motion", {"--loop", "2", "1", "1"}, "--loop and --speed go with --play"},
+        {"a loop without a motion", {"--loop", "2", "1", "1"}, "--loop, --speed and --on-stop go with --play"},
+        {"a stop without a motion", {"--on-stop", "keep", "1", "1"}, "--loop, --speed and --on-stop go with --play"},
+        {"a stop of another kind",
+         {"--play", "m", "--on-stop", "startup"},
+         "--on-stop wants 'start-up' or 'keep', not 'startup'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

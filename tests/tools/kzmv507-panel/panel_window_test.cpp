@@ -1,7 +1,7 @@
 // The panel in this process against the real figure program: it waits for the window, follows
 // what the window receives from other programs, sends as its sliders move and its buttons are
-// pressed, keeps and reloads poses, writes and plays motions, and finds the window again after it
-// was closed and opened.
+// pressed, keeps and reloads poses, writes and plays motions through its editor, and finds the
+// window again after it was closed and opened.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "tests/support/running_figure.h"
+#include "tools/kzmv507-panel/motion_editor_view.h"
 #include "tools/kzmv507-panel/panel_window.h"
 
 namespace kzmv {
@@ -171,14 +172,17 @@ TEST_F(PanelWindow, WritesAMotionKeyByKeyAndPlaysIt) {
     StartFigure();
     const QString path = QString::fromStdString(::testing::TempDir() + "panel.motion");
     QFile::remove(path);
+    TMotionEditorView& view = panel_.Editor();
+    TMotionEditor& editor = view.Editor();
     QString problem;
     panel_.StartUpPose();
-    ASSERT_TRUE(panel_.AddPoseToMotion(path, 500, problem)) << problem.toStdString();
+    editor.AppendKey(panel_.PanelPose(), 500);
     panel_.Slider(12)->setValue(60);
     panel_.Slider(0)->setValue(200);
-    ASSERT_TRUE(panel_.AddPoseToMotion(path, 400, problem)) << problem.toStdString();
+    editor.AppendKey(panel_.PanelPose(), 400);
     panel_.Slider(12)->setValue(150);
-    ASSERT_TRUE(panel_.AddPoseToMotion(path, 300, problem)) << problem.toStdString();
+    editor.AppendKey(panel_.PanelPose(), 300);
+    ASSERT_TRUE(view.SaveAs(path, problem)) << problem.toStdString();
     // Each key names only what changed since the one before.
     const TMotion motion = ReadMotionFile(path.toStdString());
     ASSERT_EQ(motion.Keys.size(), 3u);
@@ -190,25 +194,28 @@ TEST_F(PanelWindow, WritesAMotionKeyByKeyAndPlaysIt) {
     // Played from the start-up pose, it ends on its last key.
     panel_.StartUpPose();
     ASSERT_TRUE(WaitForWindowSetting(12, 127));
-    ASSERT_TRUE(panel_.PlayMotion(path, problem)) << problem.toStdString();
-    EXPECT_TRUE(panel_.PlayingMotion());
-    EXPECT_TRUE(WaitUntil([&] { return !panel_.PlayingMotion(); }));
+    ASSERT_TRUE(view.Open(path, problem)) << problem.toStdString();
+    view.PlayFromCursor();
+    EXPECT_TRUE(view.Playing());
+    EXPECT_TRUE(WaitUntil([&] { return !view.Playing(); }));
     EXPECT_TRUE(WaitForWindowSetting(12, 150));
     EXPECT_EQ(WindowState()->Settings[0], 200);
-    EXPECT_TRUE(panel_.StatusText().startsWith("Played ")) << panel_.StatusText().toStdString();
+    EXPECT_TRUE(panel_.StatusText().startsWith("played to 700 ms")) << panel_.StatusText().toStdString();
 
-    // A motion with a fault plays nothing; one playing stops when asked.
+    // A motion with a fault opens not at all; one playing stops when asked.
     std::FILE* bad = std::fopen((path + ".bad").toStdString().c_str(), "w");
     std::fputs("0 12 127\n300 12 300\n", bad);
     std::fclose(bad);
-    EXPECT_FALSE(panel_.PlayMotion(path + ".bad", problem));
+    EXPECT_FALSE(view.Open(path + ".bad", problem));
     EXPECT_TRUE(problem.endsWith("line 2, column 8: setting 300 of motor 12 is outside 0..255"))
         << problem.toStdString();
-    EXPECT_FALSE(panel_.PlayingMotion());
-    ASSERT_TRUE(panel_.PlayMotion(path, problem));
-    panel_.StopMotion();
-    EXPECT_FALSE(panel_.PlayingMotion());
-    EXPECT_TRUE(panel_.StatusText().startsWith("Stopped ")) << panel_.StatusText().toStdString();
+    EXPECT_EQ(editor.File(), path.toStdString()) << "the motion open stays";
+    editor.SetCursor(0);
+    view.PlayFromCursor();
+    ASSERT_TRUE(view.Playing());
+    view.Stop("stopped");
+    EXPECT_FALSE(view.Playing());
+    EXPECT_EQ(panel_.StatusText(), "stopped");
 }
 
 TEST_F(PanelWindow, FindsTheWindowAgainAfterItClosedAndOpened) {

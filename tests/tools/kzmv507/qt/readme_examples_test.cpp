@@ -26,6 +26,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "motion_files/motion_schedule.h"
+#include "protocol/motor_map.h"
 #include "tests/support/running_figure.h"
 
 namespace kzmv::e2e {
@@ -97,6 +98,27 @@ double FaceCentreX(const TScreenshot& shot) {
     return count > 0 ? sum / count : -1;
 }
 
+// The examples' working folder, of this process alone: other runs of the test on the machine
+// (another build, another checkout) write the same file names.
+const std::string& ExampleFolder() {
+    static const std::string folder = [] {
+        std::string pattern = ::testing::TempDir() + "kzmv507-readme-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return ::testing::TempDir();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+// Removed once every test has run.
+class ExampleFolderRemoval : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        if (ExampleFolder() != ::testing::TempDir()) std::filesystem::remove_all(ExampleFolder(), ignored);
+    }
+};
+const auto* const exampleFolderRemoval = ::testing::AddGlobalTestEnvironment(new ExampleFolderRemoval);
+
 class ReadmeExamples : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,7 +132,7 @@ protected:
     int Run(const std::string& name) {
         EXPECT_TRUE(examples_.count(name)) << "README has no example '" << name << "'";
         const Example& example = examples_[name];
-        const std::string folder = ::testing::TempDir();
+        const std::string& folder = ExampleFolder();
         const std::string file = folder + "readme_example";
         std::ofstream(file) << example.code;
         const std::string interpreter = example.language == "python" ? "python3" : "bash";
@@ -252,7 +274,7 @@ TEST_F(ReadmeExamples, SyncThenGetKeepsThePoseToSendAgain) {
     EXPECT_EQ(state->Settings[3], 160);
     EXPECT_EQ(state->Settings[24], 60);
     ASSERT_EQ(runLine(lines[1]), 0);
-    std::ifstream pose(::testing::TempDir() + "pose.txt");
+    std::ifstream pose(ExampleFolder() + "pose.txt");
     std::stringstream kept;
     kept << pose.rdbuf();
     EXPECT_NE(kept.str().find("\n3 160 "), std::string::npos) << kept.str();
@@ -281,7 +303,7 @@ TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
     ASSERT_EQ(exitCode, 0);
     EXPECT_GT(mostMoved, 800) << "the forearm rose";
     // The motion the example wrote, played twice: at most its steps (late ones are merged).
-    const TMotion motion = ReadMotionFile(::testing::TempDir() + "hello.motion");
+    const TMotion motion = ReadMotionFile(ExampleFolder() + "hello.motion");
     std::uint32_t commands = 0;
     for (const TMotionStep& step : MotionSteps(motion, {50, 2, {}})) commands += std::uint32_t(step.Settings.size());
     const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Settings[0] == 127; });
@@ -295,20 +317,28 @@ TEST_F(ReadmeExamples, MotionWavesTwiceAndComesBack) {
 
 TEST_F(ReadmeExamples, RecordThenPlayEndsInTheRecordedPose) {
     ASSERT_EQ(Run("record"), 0);
-    const TMotion motion = ReadMotionFile(::testing::TempDir() + "my.motion");
+    const TMotion motion = ReadMotionFile(ExampleFolder() + "my.motion");
     EXPECT_GE(motion.PassLengthMs(), 400) << "the pause is kept";
     const TMotionPose end = PoseAt(motion, std::chrono::milliseconds(motion.PassLengthMs()));
     EXPECT_EQ(end[1], 60);
     EXPECT_EQ(end[11], 60);
     EXPECT_EQ(end[0], 200);
     EXPECT_EQ(end[12], 100);
-    EXPECT_EQ(end[3], NotReached) << "only what changed";
+    // The first key holds the whole pose the recording started from: the start-up pose here.
+    ASSERT_FALSE(motion.Keys.empty());
+    EXPECT_EQ(motion.Keys.front().TimeMs, 0);
+    EXPECT_EQ(end[3], MotorMap[3].StartUpSetting);
+    EXPECT_EQ(PoseAt(motion, std::chrono::milliseconds(0))[1], MotorMap[1].StartUpSetting);
     // Four commands from the posing program, then the motion's own.
-    const auto state = StateWhen([](const kzmv507::MotorState& s) { return s.Handled >= 8; });
+    std::uint32_t commands = 4;
+    for (const TMotionStep& step : MotionSteps(motion, {50, 1, {}})) commands += std::uint32_t(step.Settings.size());
+    const auto state = StateWhen([&](const kzmv507::MotorState& s) { return s.Handled >= commands; });
     ASSERT_TRUE(state);
-    EXPECT_GE(state->Handled, 8u);
+    EXPECT_GE(state->Handled, commands);
     EXPECT_EQ(state->Settings[0], 200);
     EXPECT_EQ(state->Settings[12], 100);
+    EXPECT_EQ(state->Settings[1], 60);
+    EXPECT_EQ(state->Settings[11], 60);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 
 import figure_programs  # noqa: E402  (the path above)
 FOLDER = "kzmv507-windows/"
-PROGRAMS = ["kzmv507.exe", "kzmv507-motor.exe", "kzmv507-bridge.exe", "smdinfo.exe"]
+PROGRAMS = ["kzmv507.exe", "kzmv507-motor.exe", "kzmv507-motion.exe", "kzmv507-bridge.exe", "smdinfo.exe"]
 # What every Windows installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "comctl32.dll", "ole32.dll",
                "oleaut32.dll", "windowscodecs.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll", "ws2_32.dll"}
@@ -51,7 +51,8 @@ class PackageContents(unittest.TestCase):
 
     def test_holds_the_programs_bitmaps_motions_client_and_readme(self):
         bitmaps = sorted(name for name in os.listdir(os.path.join(SOURCE, "data")) if name.endswith(".bmp"))
-        motions = sorted(name for name in os.listdir(os.path.join(SOURCE, "motions")) if name.endswith(".motion"))
+        motions = sorted(name for name in os.listdir(os.path.join(SOURCE, "motions"))
+                         if name.endswith(".motion") or name == "poses.txt")
         self.assertTrue(motions)
         wanted = PROGRAMS + bitmaps + ["motions/" + m for m in motions] + ["kzmv507.py", "README.txt"]
         for name in wanted:
@@ -90,6 +91,37 @@ class PackageContents(unittest.TestCase):
                 self.assertEqual((fields["MajorOSystemVersion"], fields["MinorOSystemVersion"]), ("6", "0"), program)
                 self.assertEqual((fields["MajorSubsystemVersion"], fields["MinorSubsystemVersion"]), ("6", "0"),
                                  program)
+
+
+class MotionToolOfTheZip(unittest.TestCase):
+    """kzmv507-motion.exe from the unpacked zip gives the Linux program's answers."""
+
+    def setUp(self):
+        if not os.path.exists(PACKAGE):
+            self.skipTest(f"{PACKAGE} is made by scripts/build-windows.sh")
+        self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
+        with zipfile.ZipFile(PACKAGE) as package:
+            package.extractall(self.scratch.name)
+        self.folder = os.path.join(self.scratch.name, FOLDER)
+
+    def motion_tool(self, *arguments):
+        return subprocess.run(["wine", os.path.join(self.folder, "kzmv507-motion.exe"), *arguments], cwd=self.folder,
+                              capture_output=True, text=True, timeout=WAIT)
+
+    def test_steps_of_a_shipped_motion_are_the_linux_ones(self):
+        run = self.motion_tool("steps", "motions\\wave.motion")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(SOURCE, "tests", "tools", "kzmv507-motion", "steps_before", "wave.steps")) as steps:
+            self.assertEqual(run.stdout.replace("\r\n", "\n"), steps.read())
+
+    def test_a_motion_beside_the_pose_library_reads_it(self):
+        with open(os.path.join(self.folder, "motions", "bow.motion"), "w") as motion:
+            motion.write("poses poses.txt\n0 @start-up\n1000 @bow\n")
+        run = self.motion_tool("check", "motions\\bow.motion")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        run = self.motion_tool("check", "motions\\missing.motion")
+        self.assertEqual(run.returncode, 2, run.stderr)
 
 
 class PythonThroughTheWindowsBridge(unittest.TestCase):

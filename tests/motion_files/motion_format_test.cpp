@@ -263,7 +263,9 @@ TEST(MotionFiles, PoseFilesAreReadFromTheMotionsFolderOnly) {
     std::ofstream(folder / "more" / "arms.txt") << "pose bow 3 200\n";
     std::ofstream(folder / "bad.txt") << "pose fine 1 1\npose broken 1 999\n";
     std::ofstream(folder / "key.txt") << "0 1 1\n";
-    std::filesystem::create_symlink(root / "outside.txt", folder / "link.txt");
+    // Windows lets only some users make links (Wine none): the link's case runs where one is made.
+    std::error_code noLink;
+    std::filesystem::create_symlink(root / "outside.txt", folder / "link.txt", noLink);
     const auto read = [&](const std::string& text) {
         std::ofstream(folder / "m.motion") << text;
         return ReadMotionFile(folder / "m.motion");
@@ -316,6 +318,7 @@ TEST(MotionFiles, PoseFilesAreReadFromTheMotionsFolderOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.file == "link.txt" && noLink) continue;
         try {
             read("# refused\nposes " + c.file + "\n0 1 1\n");
             ADD_FAILURE() << "no error";

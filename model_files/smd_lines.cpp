@@ -1,7 +1,5 @@
-// The text of a stream, its lines, the fields of a line, and the commonest line read whole.
-#include <algorithm>
+// The text of a stream, its lines and the fields of a line.
 #include <bit>
-#include <cstring>
 
 #include "core/exceptions.h"
 #include "model_files/smd_text.h"
@@ -67,11 +65,10 @@ const char* FindBreakOrNul(const char* from, const char* end) noexcept {
 }
 
 // The fields (runs of non-blank characters) that end in one block of 64 characters starting at
-// `base`, handed to onField(start, length) in line order; onField returns false to stop the
-// scan. previousNonBlank and fieldStart carry a field that runs on from one block to the next.
-// Returns false when onField stopped it.
+// `base`, handed to onField(start, length) in line order. previousNonBlank and fieldStart carry
+// a field that runs on from one block to the next.
 template <typename OnField>
-bool ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& previousNonBlank,
+void ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& previousNonBlank,
                      std::size_t& fieldStart, OnField&& onField) {
     const std::uint64_t nonBlank = ~masks.blank;
     const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
@@ -83,10 +80,9 @@ bool ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& 
         const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
         if ((starts >> (at - base)) & 1u)
             fieldStart = at;
-        else if (!onField(fieldStart, at - fieldStart))
-            return false;
+        else
+            onField(fieldStart, at - fieldStart);
     }
-    return true;
 }
 
 }  // namespace
@@ -221,7 +217,6 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
         if (masks.commaOrQuote != 0) return false;
         ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
             fields_.emplace_back(text + start, size);
-            return true;
         });
     }
     return true;
@@ -230,45 +225,6 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
 std::string_view TSmdFieldList::operator[](int index) const {
     if (index < 0 || index >= Count()) ThrowListIndexError(index);
     return fields_[static_cast<std::size_t>(index)];
-}
-
-// ---------------------------------------------------------------------------------------
-// Corner lines read whole
-//
-// The fields of a line without commas and double quotes are the runs of non-blank characters,
-// found by the same block scan as in SplitPlainByBlocks but in the text itself: blocks may run past the line's
-// end, and everything from that end on counts as blank.
-
-bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner) {
-    constexpr int MaxFields = 11;
-    const char* const text = line.data();
-    const std::size_t length = line.size();
-    if (bytesEnd - (text + length) < std::ptrdiff_t(SmdCornerSlack) || length > 4 * 64) return false;
-    std::string_view fields[MaxFields + 1];
-    int count = 0;
-    std::uint64_t previousNonBlank = 0;
-    std::size_t fieldStart = 0;
-    for (std::size_t base = 0; base <= length; base += 64) {
-        TBlockMasks masks = ClassifyBlock(text + base);
-        if (length - base < 64) {
-            const std::uint64_t beyond = ~std::uint64_t{0} << (length - base);
-            masks.blank |= beyond;
-            masks.commaOrQuote &= ~beyond;
-        }
-        if (masks.commaOrQuote != 0) return false;
-        const bool scanned =
-            ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
-                if (count > MaxFields) return false;
-                fields[count++] = std::string_view(text + start, size);
-                return true;
-            });
-        if (!scanned) return false;
-    }
-    if (count < 9 || count > MaxFields) return false;
-    if (!smd_text::ReadPlainInteger(fields[0], corner.Bone)) return false;
-    for (int f = 1; f <= 8; ++f)
-        if (!smd_text::ReadPlainReal(fields[f], corner.Values[f - 1])) corner.Values[f - 1] = SmdTextToReal(fields[f]);
-    return true;
 }
 
 }  // namespace kzmv

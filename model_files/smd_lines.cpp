@@ -215,9 +215,8 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
     for (std::size_t base = 0; base <= length; base += BlockSize) {
         const TBlockMasks masks = ClassifyBlock(text + base);
         if (masks.commaOrQuote != 0) return false;
-        ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
-            fields_.emplace_back(text + start, size);
-        });
+        ScanBlockFields(masks, base, previousNonBlank, fieldStart,
+                        [&](std::size_t start, std::size_t size) { fields_.emplace_back(text + start, size); });
     }
     return true;
 }

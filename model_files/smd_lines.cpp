@@ -1,4 +1,5 @@
 // The text of a stream, its lines and the fields of a line.
+#include <algorithm>
 #include <bit>
 
 #include "core/exceptions.h"
@@ -114,6 +115,27 @@ void TSmdLineCursor::FindLineEnd() noexcept {
         textEnd_ = lineEnd_;
         atEnd_ = start_ == textEnd_;
     }
+}
+
+std::size_t TSmdLineCursor::LinesLeftBound() const noexcept {
+    std::size_t breaks = 0;
+    const char* p = start_;
+#if defined(__SSE2__)
+    // Sixteen byte counters at a time, added up before any can overflow.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (textEnd_ - p >= 16) {
+        const char* const stop = p + 16 * std::min<std::ptrdiff_t>((textEnd_ - p) / 16, 255);
+        __m128i counts = zero;
+        for (; p < stop; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        breaks += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p < textEnd_; ++p) breaks += (*p == '\r') + (*p == '\n');
+    return breaks + 1;
 }
 
 std::string_view TSmdLineCursor::Line() const {

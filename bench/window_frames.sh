@@ -10,6 +10,8 @@
 #    frames it drew (the frame rates its caption showed, added up), its CPU time (user + system)
 #    per frame and per second (on a busy machine a missed caption skews the first, not the
 #    second), and the X server's CPU time per frame, which the frames' copies cost there.
+# 3. The same for the yardstick, the window drawing nothing but its clear colour
+#    (kzmv507-clear-only), where the build has it.
 #
 # Runs on its own headless display (xvfb-run) unless KZMV_BENCH_DISPLAY_READY is set.
 set -euo pipefail
@@ -40,23 +42,34 @@ done
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 echo "  minimum ${sorted[0]} ms, median ${sorted[$(( runs / 2 ))]} ms"
 
-echo
-echo "== idle frames ($idle_seconds s)"
-x_server_pid=$(pgrep -f "Xvfb ${DISPLAY}( |$)" | head -1 || true)
-start_figure
-"$probe" still "$work/settled.ppm" >/dev/null
-program_before=$(cpu_ms "$figure_pid")
-server_before=$([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0)
-"$probe" captions "$idle_seconds" >"$work/captions.txt"
-program_used=$(( $(cpu_ms "$figure_pid") - program_before ))
-server_used=$(( $([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0) - server_before ))
-stop_figure
-# Each caption is the frame rate of the second before it ("27.3 FPS").
-frames=$(awk '{ for (i = 1; i <= NF; ++i) if ($(i + 1) == "FPS") sum += $i } END { printf "%d", sum }' "$work/captions.txt")
-echo "  frames drawn:        $frames ($(awk -v f="$frames" -v s="$idle_seconds" 'BEGIN { printf "%.1f", f / s }') a second)"
-if (( frames > 0 )); then
-  echo "  program's CPU:       $program_used ms ($(awk -v c="$program_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame, $(awk -v c="$program_used" -v s="$idle_seconds" 'BEGIN { printf "%d", c / s }') ms a second)"
-  if [[ -n "$x_server_pid" ]]; then
-    echo "  X server's CPU:      $server_used ms ($(awk -v c="$server_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
+# idle_frames LABEL: the idle measurement of the program in $program.
+idle_frames() {
+  echo
+  echo "== idle frames, $1 ($idle_seconds s)"
+  x_server_pid=$(pgrep -f "Xvfb ${DISPLAY}( |$)" | head -1 || true)
+  start_figure
+  "$probe" still "$work/settled.ppm" >/dev/null
+  program_before=$(cpu_ms "$figure_pid")
+  server_before=$([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0)
+  "$probe" captions "$idle_seconds" >"$work/captions.txt"
+  program_used=$(( $(cpu_ms "$figure_pid") - program_before ))
+  server_used=$(( $([[ -n "$x_server_pid" ]] && cpu_ms "$x_server_pid" || echo 0) - server_before ))
+  stop_figure
+  # Each caption is the frame rate of the second before it ("27.3 FPS").
+  frames=$(awk '{ for (i = 1; i <= NF; ++i) if ($(i + 1) == "FPS") sum += $i } END { printf "%d", sum }' "$work/captions.txt")
+  echo "  frames drawn:        $frames ($(awk -v f="$frames" -v s="$idle_seconds" 'BEGIN { printf "%.1f", f / s }') a second)"
+  if (( frames > 0 )); then
+    echo "  program's CPU:       $program_used ms ($(awk -v c="$program_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame, $(awk -v c="$program_used" -v s="$idle_seconds" 'BEGIN { printf "%d", c / s }') ms a second)"
+    if [[ -n "$x_server_pid" ]]; then
+      echo "  X server's CPU:      $server_used ms ($(awk -v c="$server_used" -v f="$frames" 'BEGIN { printf "%.2f", c / f }') ms a frame)"
+    fi
   fi
+}
+idle_frames "the figure"
+
+# 3. The yardstick: the same window with every object of its scene hidden, so that its frames
+#    are the clear colour only (kzmv507-clear-only, built beside the program).
+if [[ -x "$build/bin/kzmv507-clear-only" ]]; then
+  program="$build/bin/kzmv507-clear-only"
+  idle_frames "clear colour only"
 fi

@@ -6,8 +6,6 @@
 
 namespace kzmv {
 
-bool BitEqual(const TXyz& a, const TXyz& b) { return std::memcmp(&a, &b, sizeof(TXyz)) == 0; }
-
 TMat44 RotationAboutX(float s, float c) {
     TMat44 r = IdentityMatrix;
     r.m[1][1] = c;
@@ -80,13 +78,6 @@ TMat44 InverseOf(const TMat44& m) {
     TMat44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) r.m[i][j] = static_cast<float>(Cofactor(m, j, i) * scale);  // adjugate: transposed
-    return r;
-}
-
-TVector4f TransformXyzw(const TVector4f& v, const TMat44& m) {
-    TVector4f r;
-    float* out[4] = {&r.x, &r.y, &r.z, &r.w};
-    for (int j = 0; j < 4; ++j) *out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + v.w * m.m[3][j];
     return r;
 }
 

@@ -35,8 +35,9 @@ inline constexpr TQuatXyzw IdentityQuaternion{0, 0, 0, 1};
 inline constexpr float MatrixThreshold = 1e-40f;
 inline constexpr float QuaternionThreshold = 1e-30f;
 
-// Bit-for-bit equality: 0 and -0 differ, a NaN equals the same NaN.
-bool BitEqual(const TXyz& a, const TXyz& b);
+// Bit-for-bit equality: 0 and -0 differ, a NaN equals the same NaN. Inline for the searches
+// that compare many vectors.
+inline bool BitEqual(const TXyz& a, const TXyz& b) { return __builtin_memcmp(&a, &b, sizeof(TXyz)) == 0; }
 // The same for matrices, inline for the pose update's cache checks.
 inline bool BitEqualMatrices(const TMat44& a, const TMat44& b) {
     typedef std::uint64_t TRowBits __attribute__((vector_size(16)));
@@ -53,7 +54,11 @@ TMat44 RotationAboutZ(float sine, float cosine);
 TMat44 MultiplyMatrices(const TMat44& a, const TMat44& b);
 // The identity for a matrix whose determinant is below 1e-40 in magnitude.
 TMat44 InverseOf(const TMat44& m);
-TVector4f TransformXyzw(const TVector4f& v, const TMat44& m);
+// Inline, so that loops over many vectors keep the matrix at hand and skip what they drop.
+inline TVector4f TransformXyzw(const TVector4f& v, const TMat44& m) {
+    const auto row = [&](int j) { return v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + v.w * m.m[3][j]; };
+    return {row(0), row(1), row(2), row(3)};
+}
 TXyz TransformPoint(const TXyz& v, const TMat44& m);
 
 TQuatXyzw QuatProduct(const TQuatXyzw& a, const TQuatXyzw& b);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/persistent_classes.h"
 #include "core/vector_lists.h"
@@ -79,7 +80,9 @@ private:
     void SetupLightmap(TRenderContextInfo& rci);
 };
 
-// Separate indices for position, normal and texture coordinate; drawn in immediate mode.
+// Separate indices for position, normal and texture coordinate. Drawn from vertex arrays made
+// of its distinct corners, or one call per corner (the plain way, which the arrays' pictures
+// equal): when the render context asks for it, and while the owner's own arrays are declared.
 class TFGVertexNormalTexIndexList : public TFGVertexIndexList {
     KZMV_PERSISTENT_CLASS(TFGVertexNormalTexIndexList)
 public:
@@ -99,6 +102,36 @@ public:
 
     void StoreTo(TBinaryWriter& writer) const override;
     void RestoreFrom(TBinaryReader& reader) override;
+
+private:
+    // What the group draws from when it draws from arrays: one vertex per distinct corner (the
+    // same position, normal and texture point indices) and the corners as indices into them.
+    // Made again when the index lists have changed, refilled when the owner's positions,
+    // normals or texture points have (the lists' revisions tell).
+    struct TCornerArrays {
+        bool Made = false;
+        bool TexCoords = false;  // whether the corners carry texture points
+        std::uint64_t VertexIndices = 0, NormalIndices = 0, TexIndices = 0;
+        // Per distinct corner, its indices into the owner's lists; the largest of each, and
+        // whether any is negative, for the checks before every drawing.
+        std::vector<std::int32_t> Vertex, Normal, Tex;
+        std::int32_t MaxVertex = -1, MaxNormal = -1, MaxTex = -1;
+        bool AnyNegative = false;
+        std::vector<std::uint32_t> Elements;  // per corner
+        // Whose lists filled the data, and their revisions then.
+        bool Filled = false;
+        const TMeshObject* Owner = nullptr;
+        std::uint64_t Positions = 0, Normals = 0, TexPoints = 0;
+        std::vector<float> PositionData, NormalData, TexData;
+    };
+    void MakeCornerArrays(const TIntegerList& normalIndices, const TIntegerList& texIndices, bool texCoords);
+    void FillCornerArrays(const TMeshObject& mesh);
+    void DrawCornerByCorner(TRenderContextInfo& rci, unsigned primitive, const TIntegerList& normalIndices,
+                            const TIntegerList& texIndices, bool texCoords) const;
+    void DrawFromArrays(TRenderContextInfo& rci, unsigned primitive, const TIntegerList& normalIndices,
+                        const TIntegerList& texIndices, bool texCoords);
+
+    TCornerArrays arrays_;
 };
 
 // Texture coordinates kept in the group, one per index entry; drawn in immediate mode.

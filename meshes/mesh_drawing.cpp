@@ -1,11 +1,15 @@
-// Drawing mesh objects and face groups: immediate mode for the vertex-array modes and the
-// corner-indexed groups, declared client arrays for the plain indexed groups, library
-// materials applied per run of groups, and light maps on texture unit 1.
+// Drawing mesh objects and face groups: immediate mode for the vertex-array modes, arrays of
+// their distinct corners for the corner-indexed groups (or one call per corner, the plain way),
+// declared client arrays for the plain indexed groups, library materials applied per run of
+// groups, and light maps on texture unit 1.
 #include <GL/gl.h>
 // GL_TEXTURE0 and GL_TEXTURE1 are past 1.1: Windows' gl.h stops at 1.1.
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 
 #include "core/exceptions.h"
 #include "meshes/face_groups.h"
@@ -307,15 +311,32 @@ void TFGVertexIndexList::SetupLightmap(TRenderContextInfo& rci) {
 }
 
 void TFGVertexNormalTexIndexList::DrawObject(TRenderContextInfo& rci) {
-    const int n = VertexIndexList.Count();
-    Assert(TexCoordIndexList.Count() == 0 || TexCoordIndexList.Count() >= n);
-    Assert(NormalIndexList.Count() == 0 || NormalIndexList.Count() >= n);
+    // Drawing only reads: through const access the lists' revisions stay as they were.
+    const TFGVertexNormalTexIndexList& group = *this;
+    const int n = group.VertexIndexList.Count();
+    Assert(group.TexCoordIndexList.Count() == 0 || group.TexCoordIndexList.Count() >= n);
+    Assert(group.NormalIndexList.Count() == 0 || group.NormalIndexList.Count() >= n);
     const GLenum primitive = ImmediatePrimitive(PrimitiveMode);
     const TMeshObject& mesh = OwnerMesh();
-    const TIntegerList& normalIndices = NormalIndexList.Count() > 0 ? NormalIndexList : VertexIndexList;
-    const TIntegerList& texIndices = TexCoordIndexList.Count() > 0 ? TexCoordIndexList : VertexIndexList;
+    const TIntegerList& normalIndices =
+        group.NormalIndexList.Count() > 0 ? group.NormalIndexList : group.VertexIndexList;
+    const TIntegerList& texIndices =
+        group.TexCoordIndexList.Count() > 0 ? group.TexCoordIndexList : group.VertexIndexList;
     // A list that has held entries has storage, even when emptied since.
     const bool texCoords = mesh.TextureCoords.Capacity() > 0;
+    // Arrays the owner declared for its other groups stay as they are: those groups may come
+    // next.
+    if (rci.CornerByCorner || mesh.ArraysDeclared())
+        DrawCornerByCorner(rci, primitive, normalIndices, texIndices, texCoords);
+    else
+        DrawFromArrays(rci, primitive, normalIndices, texIndices, texCoords);
+}
+
+void TFGVertexNormalTexIndexList::DrawCornerByCorner(TRenderContextInfo& rci, unsigned primitive,
+                                                     const TIntegerList& normalIndices, const TIntegerList& texIndices,
+                                                     bool texCoords) const {
+    const int n = VertexIndexList.Count();
+    const TMeshObject& mesh = OwnerMesh();
     CheckIndices(VertexIndexList, n, mesh.VertexPositions.Count());
     CheckIndices(normalIndices, n, mesh.VertexNormals.Count());
     if (texCoords) CheckIndices(texIndices, n, mesh.TextureCoords.Count());
@@ -330,6 +351,107 @@ void TFGVertexNormalTexIndexList::DrawObject(TRenderContextInfo& rci) {
         glVertex3fv(&mesh.VertexPositions[VertexIndexList[k]].x);
     }
     glEnd();
+}
+
+void TFGVertexNormalTexIndexList::MakeCornerArrays(const TIntegerList& normalIndices, const TIntegerList& texIndices,
+                                                   bool texCoords) {
+    TCornerArrays& a = arrays_;
+    const TFGVertexNormalTexIndexList& group = *this;
+    const int n = group.VertexIndexList.Count();
+    a = TCornerArrays{};
+    a.Made = true;
+    a.TexCoords = texCoords;
+    a.VertexIndices = group.VertexIndexList.Revision();
+    a.NormalIndices = group.NormalIndexList.Revision();
+    a.TexIndices = group.TexCoordIndexList.Revision();
+    a.Elements.reserve(std::size_t(n));
+    // The first corner with the same three indices stands for all of them.
+    struct TKeyHash {
+        std::size_t operator()(const std::array<std::int32_t, 3>& key) const noexcept {
+            const auto mix = [](std::uint64_t h, std::int32_t v) { return (h ^ std::uint32_t(v)) * 0x100000001B3ull; };
+            return std::size_t(mix(mix(mix(0xCBF29CE484222325ull, key[0]), key[1]), key[2]));
+        }
+    };
+    std::unordered_map<std::array<std::int32_t, 3>, std::uint32_t, TKeyHash> distinct;
+    distinct.reserve(std::size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const std::array<std::int32_t, 3> key{group.VertexIndexList[k], normalIndices[k],
+                                              texCoords ? texIndices[k] : 0};
+        const auto [found, added] = distinct.try_emplace(key, std::uint32_t(a.Vertex.size()));
+        if (added) {
+            a.Vertex.push_back(key[0]);
+            a.Normal.push_back(key[1]);
+            a.Tex.push_back(key[2]);
+            a.MaxVertex = std::max(a.MaxVertex, key[0]);
+            a.MaxNormal = std::max(a.MaxNormal, key[1]);
+            a.MaxTex = std::max(a.MaxTex, key[2]);
+            a.AnyNegative = a.AnyNegative || key[0] < 0 || key[1] < 0 || key[2] < 0;
+        }
+        a.Elements.push_back(found->second);
+    }
+}
+
+void TFGVertexNormalTexIndexList::FillCornerArrays(const TMeshObject& mesh) {
+    TCornerArrays& a = arrays_;
+    const std::size_t count = a.Vertex.size();
+    a.PositionData.resize(3 * count);
+    a.NormalData.resize(3 * count);
+    a.TexData.resize(a.TexCoords ? 2 * count : 0);
+    for (std::size_t u = 0; u < count; ++u) {
+        const TXyz& p = mesh.VertexPositions[a.Vertex[u]];
+        const TXyz& normal = mesh.VertexNormals[a.Normal[u]];
+        std::copy_n(&p.x, 3, &a.PositionData[3 * u]);
+        std::copy_n(&normal.x, 3, &a.NormalData[3 * u]);
+        if (a.TexCoords) {
+            const TXyz& st = mesh.TextureCoords[a.Tex[u]];
+            a.TexData[2 * u] = st.x;
+            a.TexData[2 * u + 1] = st.y;
+        }
+    }
+    a.Filled = true;
+    a.Owner = &mesh;
+    a.Positions = mesh.VertexPositions.Revision();
+    a.Normals = mesh.VertexNormals.Revision();
+    a.TexPoints = mesh.TextureCoords.Revision();
+}
+
+void TFGVertexNormalTexIndexList::DrawFromArrays(TRenderContextInfo& rci, unsigned primitive,
+                                                 const TIntegerList& normalIndices, const TIntegerList& texIndices,
+                                                 bool texCoords) {
+    const TFGVertexNormalTexIndexList& group = *this;
+    const TMeshObject& mesh = OwnerMesh();
+    TCornerArrays& a = arrays_;
+    if (!a.Made || a.TexCoords != texCoords || a.VertexIndices != group.VertexIndexList.Revision() ||
+        a.NormalIndices != group.NormalIndexList.Revision() || a.TexIndices != group.TexCoordIndexList.Revision())
+        MakeCornerArrays(normalIndices, texIndices, texCoords);
+    // The checks of the plain way, on the distinct corners.
+    Assert(!a.AnyNegative && a.MaxVertex < mesh.VertexPositions.Count() && a.MaxNormal < mesh.VertexNormals.Count());
+    Assert(!texCoords || a.MaxTex < mesh.TextureCoords.Count());
+    if (a.Elements.empty()) return;
+    if (!a.Filled || a.Owner != &mesh || a.Positions != mesh.VertexPositions.Revision() ||
+        a.Normals != mesh.VertexNormals.Revision() || a.TexPoints != mesh.TextureCoords.Revision())
+        FillCornerArrays(mesh);
+
+    TTexCoordRouting& routing = StatesOf(rci).TexCoordRouting();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glVertexPointer(3, GL_FLOAT, 0, a.PositionData.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, a.NormalData.data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (texCoords) {
+        routing.TexCoordPointer(2, GL_FLOAT, 0, a.TexData.data());
+        routing.EnableTexCoordArray();
+    } else {
+        routing.DisableTexCoordArray();
+    }
+    glDrawElements(primitive, GLsizei(a.Elements.size()), GL_UNSIGNED_INT, a.Elements.data());
+    glPopClientAttrib();
+    // What one call per corner leaves behind: the last corner's normal and texture point are
+    // the current ones.
+    const std::uint32_t last = a.Elements.back();
+    glNormal3fv(&a.NormalData[3 * std::size_t(last)]);
+    if (texCoords) routing.TexCoord2f(a.TexData[2 * std::size_t(last)], a.TexData[2 * std::size_t(last) + 1]);
 }
 
 void TFGIndexTexCoordList::DrawObject(TRenderContextInfo& rci) {

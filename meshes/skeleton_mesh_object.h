@@ -43,6 +43,12 @@ public:
         return boneWeights_[std::size_t(row) * influencesPerVertex_ + slot];
     }
 
+    // Makes room for `rows` rows of the present width (one record before the first row), so
+    // that adding rows up to that many moves no record.
+    void ReserveWeightedVertices(int rows) {
+        boneWeights_.reserve(std::size_t(rows) * std::size_t(std::max(influencesPerVertex_, 1)));
+    }
+
     // Appends a row with one influence in slot 0.
     void AddVertexInfluence(int nodeId, float weight);
     // Appends a row with the given influences; rows widen to the longest list.

@@ -1,5 +1,6 @@
 #include "meshes/skinned_vertex_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -40,13 +41,21 @@ std::uint32_t HashOf(const TXyz& position, const TXyz& normal) {
 // ---- the table ------------------------------------------------------------------------------
 
 void detail::TFlatIndexTable::Clear() {
-    slots_.clear();
+    // The room stays: an index starting over usually needs it again.
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
 }
 
-void detail::TFlatIndexTable::Grow() {
+void detail::TFlatIndexTable::Reserve(std::size_t items) {
+    if (2 * items <= slots_.size()) return;
+    Rehash(std::bit_ceil(2 * items));
+}
+
+void detail::TFlatIndexTable::Grow() { Rehash(std::max<std::size_t>(64, 2 * slots_.size())); }
+
+void detail::TFlatIndexTable::Rehash(std::size_t size) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+    slots_.assign(size, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.First < 0) continue;
@@ -58,16 +67,27 @@ void detail::TFlatIndexTable::Grow() {
 
 // ---- skinned vertices -------------------------------------------------------------------
 
+void TSkinnedVertexIndex::Reserve(int vertices) {
+    const auto count = std::size_t(std::max(vertices, 0));
+    table_.Reserve(count);
+    next_.reserve(count);
+    last_.reserve(count);
+}
+
 void TSkinnedVertexIndex::Index(int vertex) {
     const TXyz& position = std::as_const(mesh_).VertexPositions[vertex];
     const TXyz& normal = std::as_const(mesh_).VertexNormals[vertex];
     const std::uint32_t hash = HashOf(position, normal);
-    next_.push_back(-1);
-    last_.push_back(vertex);
     detail::TFlatIndexTable::Slot& slot = table_.Find(hash, [&](int first) {
         const TSkeletonMeshObject& mesh = mesh_;
         return BitEqual(mesh.VertexPositions[first], position) && BitEqual(mesh.VertexNormals[first], normal);
     });
+    Link(slot, hash, vertex);
+}
+
+void TSkinnedVertexIndex::Link(detail::TFlatIndexTable::Slot& slot, std::uint32_t hash, int vertex) {
+    next_.push_back(-1);
+    last_.push_back(vertex);
     if (slot.First < 0) {
         slot = {hash, vertex};
         table_.Added();
@@ -101,13 +121,24 @@ template <class Matches, class Add>
 int TSkinnedVertexIndex::FindOrAddWith(const TXyz& position, const TXyz& normal, Matches matches, Add add) {
     CatchUp();
     const TSkeletonMeshObject& mesh = mesh_;
-    const detail::TFlatIndexTable::Slot& slot = table_.Find(HashOf(position, normal), [&](int first) {
+    const std::uint32_t hash = HashOf(position, normal);
+    detail::TFlatIndexTable::Slot& slot = table_.Find(hash, [&](int first) {
         return BitEqual(mesh.VertexPositions[first], position) && BitEqual(mesh.VertexNormals[first], normal);
     });
     for (int i = slot.First; i >= 0; i = next_[std::size_t(i)])
         if (matches(i)) return i;
     const int added = add();
-    IndexNewVertices();  // the mesh only appended
+    // The mesh only appended. Usually just this vertex became searchable: it goes into the slot
+    // found for it (the table made room for one more before the search). Otherwise everything
+    // new is indexed the long way.
+    if (added == indexed_ && mesh.SearchableVertexCount() == indexed_ + 1) {
+        Link(slot, hash, added);
+        ++indexed_;
+        positionsRevision_ = mesh.VertexPositions.Revision();
+        normalsRevision_ = mesh.VertexNormals.Revision();
+    } else {
+        IndexNewVertices();
+    }
     return added;
 }
 
@@ -152,11 +183,16 @@ void TVectorListIndex::IndexNewItems() {
 int TVectorListIndex::FindOrAppend(const TXyz& v) {
     CatchUp();
     const TAffineVectorList& list = list_;
-    const detail::TFlatIndexTable::Slot& slot =
-        table_.Find(HashOf(v), [&](int first) { return BitEqual(list[first], v); });
+    const std::uint32_t hash = HashOf(v);
+    detail::TFlatIndexTable::Slot& slot = table_.Find(hash, [&](int first) { return BitEqual(list[first], v); });
     if (slot.First >= 0) return slot.First;
     const int added = list_.Append(v);
-    IndexNewItems();  // only appended
+    // Only appended: the new item goes into the empty slot found for it (the table made room
+    // for one more before the search).
+    slot = {hash, added};
+    table_.Added();
+    ++indexed_;
+    revision_ = list.Revision();
     return added;
 }
 

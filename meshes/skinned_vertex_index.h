@@ -5,6 +5,7 @@
 // by anyone else while an index is in use (any non-const access counts, see
 // TBaseList::Revision) is indexed again from scratch on the next call, so the answers stay
 // those of the linear search.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,10 @@ public:
         std::int32_t First = -1;
     };
 
+    // Empties every slot.
     void Clear();
+    // Room for `items` keys without growing: a power-of-two table at most half full.
+    void Reserve(std::size_t items);
     // The slot holding an item for which `sameKey(item)` holds, or the empty slot where such an
     // item would go. Grows the table first when adding would fill it more than half.
     template <class SameKey>
@@ -32,6 +36,8 @@ public:
 
 private:
     void Grow();
+    // Moves every key into a fresh table of `size` slots (a power of two).
+    void Rehash(std::size_t size);
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
@@ -56,6 +62,8 @@ class TSkinnedVertexIndex {
 public:
     explicit TSkinnedVertexIndex(TSkeletonMeshObject& mesh) : mesh_(mesh) {}
 
+    // Room for `vertices` distinct positions and normals without growing the table.
+    void Reserve(int vertices);
     int FindOrAdd(int nodeId, const TXyz& position, const TXyz& normal);
     int FindOrAdd(const TVertexBoneWeightDynArray& influences, const TXyz& position, const TXyz& normal);
 
@@ -65,6 +73,9 @@ private:
     // Indexes the vertices appended since (by the index itself).
     void IndexNewVertices();
     void Index(int vertex);
+    // Puts `vertex` (the next one to index) into `slot`, the table's slot for its hash: as the
+    // slot's first vertex, or at the end of its chain.
+    void Link(detail::TFlatIndexTable::Slot& slot, std::uint32_t hash, int vertex);
     template <class Matches, class Add>
     int FindOrAddWith(const TXyz& position, const TXyz& normal, Matches matches, Add add);
 
@@ -84,6 +95,8 @@ class TVectorListIndex {
 public:
     explicit TVectorListIndex(TAffineVectorList& list) : list_(list) {}
 
+    // Room for `items` distinct items without growing the table.
+    void Reserve(int items) { table_.Reserve(std::size_t(std::max(items, 0))); }
     int FindOrAppend(const TXyz& v);
 
 private:

@@ -94,9 +94,14 @@ private:
         mesh_->VertexPositions.Reserve(mesh_->VertexPositions.Count() + corners);
         mesh_->VertexNormals.Reserve(mesh_->VertexNormals.Count() + corners);
         mesh_->TextureCoords.Reserve(mesh_->TextureCoords.Count() + corners);
-        // The indexes answer exactly as the linear searches of the mesh object would.
+        mesh_->ReserveWeightedVertices(mesh_->WeightedVertexCount() + corners);
+        // The indexes answer exactly as the linear searches of the mesh object would. Corners of
+        // a closed mesh share their vertices and texture points, each usually with several
+        // others: room for half as many is enough for most models (more grow the tables).
         TSkinnedVertexIndex vertices(*mesh_);
         TVectorListIndex texCoords(mesh_->TextureCoords);
+        vertices.Reserve(mesh_->VertexPositions.Count() + corners / 2);
+        texCoords.Reserve(mesh_->TextureCoords.Count() + corners / 2);
         for (const TSmdGroup& source : data_.Groups) {
             auto& group = mesh_->FaceGroupList.Add<TFGVertexNormalTexIndexList>();
             group.PrimitiveMode = TFaceGroupMeshPrimitive::pmTriangles;

@@ -1,7 +1,6 @@
-// The text of a stream, its lines, the fields of a line, and the commonest line read whole.
+// The text of a stream, its lines and the fields of a line.
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "core/exceptions.h"
 #include "model_files/smd_text.h"
@@ -67,11 +66,10 @@ const char* FindBreakOrNul(const char* from, const char* end) noexcept {
 }
 
 // The fields (runs of non-blank characters) that end in one block of 64 characters starting at
-// `base`, handed to onField(start, length) in line order; onField returns false to stop the
-// scan. previousNonBlank and fieldStart carry a field that runs on from one block to the next.
-// Returns false when onField stopped it.
+// `base`, handed to onField(start, length) in line order. previousNonBlank and fieldStart carry
+// a field that runs on from one block to the next.
 template <typename OnField>
-bool ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& previousNonBlank,
+void ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& previousNonBlank,
                      std::size_t& fieldStart, OnField&& onField) {
     const std::uint64_t nonBlank = ~masks.blank;
     const std::uint64_t nonBlankBefore = (nonBlank << 1) | previousNonBlank;
@@ -83,10 +81,9 @@ bool ScanBlockFields(const TBlockMasks& masks, std::size_t base, std::uint64_t& 
         const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(events));
         if ((starts >> (at - base)) & 1u)
             fieldStart = at;
-        else if (!onField(fieldStart, at - fieldStart))
-            return false;
+        else
+            onField(fieldStart, at - fieldStart);
     }
-    return true;
 }
 
 }  // namespace
@@ -118,6 +115,27 @@ void TSmdLineCursor::FindLineEnd() noexcept {
         textEnd_ = lineEnd_;
         atEnd_ = start_ == textEnd_;
     }
+}
+
+std::size_t TSmdLineCursor::LinesLeftBound() const noexcept {
+    std::size_t breaks = 0;
+    const char* p = start_;
+#if defined(__SSE2__)
+    // Sixteen byte counters at a time, added up before any can overflow.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (textEnd_ - p >= 16) {
+        const char* const stop = p + 16 * std::min<std::ptrdiff_t>((textEnd_ - p) / 16, 255);
+        __m128i counts = zero;
+        for (; p < stop; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        breaks += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p < textEnd_; ++p) breaks += (*p == '\r') + (*p == '\n');
+    return breaks + 1;
 }
 
 std::string_view TSmdLineCursor::Line() const {
@@ -219,10 +237,8 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
     for (std::size_t base = 0; base <= length; base += BlockSize) {
         const TBlockMasks masks = ClassifyBlock(text + base);
         if (masks.commaOrQuote != 0) return false;
-        ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
-            fields_.emplace_back(text + start, size);
-            return true;
-        });
+        ScanBlockFields(masks, base, previousNonBlank, fieldStart,
+                        [&](std::size_t start, std::size_t size) { fields_.emplace_back(text + start, size); });
     }
     return true;
 }
@@ -230,45 +246,6 @@ bool TSmdFieldList::SplitPlainByBlocks(std::size_t length) {
 std::string_view TSmdFieldList::operator[](int index) const {
     if (index < 0 || index >= Count()) ThrowListIndexError(index);
     return fields_[static_cast<std::size_t>(index)];
-}
-
-// ---------------------------------------------------------------------------------------
-// Corner lines read whole
-//
-// The fields of a line without commas and double quotes are the runs of non-blank characters,
-// found by the same block scan as in SplitPlainByBlocks but in the text itself: blocks may run past the line's
-// end, and everything from that end on counts as blank.
-
-bool ReadPlainCorner(std::string_view line, const char* bytesEnd, TSmdCorner& corner) {
-    constexpr int MaxFields = 11;
-    const char* const text = line.data();
-    const std::size_t length = line.size();
-    if (bytesEnd - (text + length) < std::ptrdiff_t(SmdCornerSlack) || length > 4 * 64) return false;
-    std::string_view fields[MaxFields + 1];
-    int count = 0;
-    std::uint64_t previousNonBlank = 0;
-    std::size_t fieldStart = 0;
-    for (std::size_t base = 0; base <= length; base += 64) {
-        TBlockMasks masks = ClassifyBlock(text + base);
-        if (length - base < 64) {
-            const std::uint64_t beyond = ~std::uint64_t{0} << (length - base);
-            masks.blank |= beyond;
-            masks.commaOrQuote &= ~beyond;
-        }
-        if (masks.commaOrQuote != 0) return false;
-        const bool scanned =
-            ScanBlockFields(masks, base, previousNonBlank, fieldStart, [&](std::size_t start, std::size_t size) {
-                if (count > MaxFields) return false;
-                fields[count++] = std::string_view(text + start, size);
-                return true;
-            });
-        if (!scanned) return false;
-    }
-    if (count < 9 || count > MaxFields) return false;
-    if (!smd_text::ReadPlainInteger(fields[0], corner.Bone)) return false;
-    for (int f = 1; f <= 8; ++f)
-        if (!smd_text::ReadPlainReal(fields[f], corner.Values[f - 1])) corner.Values[f - 1] = SmdTextToReal(fields[f]);
-    return true;
 }
 
 }  // namespace kzmv

@@ -1,23 +1,16 @@
 // The locale-free converters of SMD text: reals through one exact double operation where that
-// surely gives the float the long double way gives, else the long double way; integers; and
-// the plain forms read straight from the text several digits at a time.
+// surely gives the float the long double way gives, else the long double way; and integers.
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "core/decimal_text.h"
 #include "core/exceptions.h"
 #include "model_files/smd_text.h"
 #include "model_files/smd_text_scanning.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kzmv {
 
@@ -193,96 +186,6 @@ int SmdTextToInteger(std::string_view field) {
         if (value > limit) ThrowNotAnInteger(field);
     }
     return static_cast<int>(negative ? -value : value);
-}
-
-// ---------------------------------------------------------------------------------------
-// Plain numbers straight from the text
-
-namespace {
-
-static_assert(std::endian::native == std::endian::little, "digits are gathered little-endian");
-
-// The number written by the `count` digits (0 to 8) from `digits` on, converted side by side
-// rather than one at a time: the digits move to the top of a 64-bit word, behind as many
-// leading zeros as it takes, and neighbours are combined by 10, 100 and 10000. The 8 bytes
-// from `digits` on must be readable; those after the digits do not matter.
-std::uint64_t DigitsValue(const char* digits, int count) noexcept {
-    if (count == 0) return 0;
-    std::uint64_t x;
-    std::memcpy(&x, digits, sizeof x);
-    x = (x & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
-    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
-}
-
-// Bit k: byte k of the 16 from `p` on is a decimal digit.
-unsigned DigitMask(const char* p) noexcept {
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
-    return static_cast<unsigned>(_mm_movemask_epi8(digits));
-#else
-    unsigned mask = 0;
-    for (int k = 0; k < 16; ++k)
-        if (IsDigit(p[k])) mask |= 1u << k;
-    return mask;
-#endif
-}
-
-constexpr std::array<std::uint64_t, 9> PowersOfTen = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-// 10^-k rounded to double: not exact, see ReadPlainReal.
-constexpr std::array<double, 9> NegativePowersOfTen = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
-
-}  // namespace
-
-bool smd_text::ReadPlainInteger(std::string_view field, int& value) noexcept {
-    if (field.empty()) return false;
-    const char* p = field.data();
-    const bool negative = *p == '-';
-    p += (*p == '-' || *p == '+') ? 1 : 0;
-    const int digits = std::countr_zero(~DigitMask(p));
-    if (digits == 0 || digits > 8 || p + digits != field.data() + field.size()) return false;
-    const auto magnitude = static_cast<int>(DigitsValue(p, digits));
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-// The mantissa m (at most 16 digits) goes to double exactly and is multiplied by 10^-k as a
-// double: two roundings, so the product d lies within 2 double steps of m x 10^-k, where the
-// division of QuickFloat lies within half a step. The same argument then holds with a wider
-// margin: unless d lies within 3 steps of a point halfway between two floats, the decimal
-// value, d and the long double nearest the decimal value round to the same float. Next to a
-// halfway point the answer is left to SmdTextToReal.
-bool smd_text::ReadPlainReal(std::string_view field, float& value) noexcept {
-    if (field.empty()) return false;
-    const char* p = field.data();
-    const char* const end = p + field.size();
-    const bool negative = *p == '-';
-    p += (*p == '-' || *p == '+') ? 1 : 0;
-    const unsigned digitMask = DigitMask(p);
-    const int whole = std::countr_zero(~digitMask);
-    int fraction = 0;
-    const char* after = p + whole;
-    if (whole < 16 && (p[whole] == '.' || p[whole] == ',')) {
-        fraction = std::countr_zero(~(digitMask >> (whole + 1)));
-        after = p + whole + 1 + fraction;
-    }
-    if (after != end || whole > 8 || fraction > 8 || whole + fraction == 0) return false;
-    const std::uint64_t mantissa = DigitsValue(p, whole) * PowersOfTen[fraction] + DigitsValue(p + whole + 1, fraction);
-    if (mantissa == 0) {
-        value = negative ? -0.0f : 0.0f;
-        return true;
-    }
-    const double d = static_cast<double>(mantissa) * NegativePowersOfTen[fraction];
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    const auto dropped = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 29) - 1));
-    const std::int64_t halfway = std::int64_t{1} << 28;
-    if (dropped >= halfway - 3 && dropped <= halfway + 3) return false;
-    const float magnitude = static_cast<float>(d);
-    value = negative ? -magnitude : magnitude;
-    return true;
 }
 
 }  // namespace kzmv

@@ -109,6 +109,9 @@ private:
     }
 
     void ParseTriangles() {
+        // Room for as many corners as the lines left can hold (three of every four), so that
+        // none moves while the triangles are read.
+        data_.Corners.reserve(data_.Corners.size() + 3 * ((lines_.LinesLeftBound() + 3) / 4));
         for (; lines_.Line() != "end"; lines_.Next()) {
             const std::string_view material = lines_.Line();
             if (data_.Groups.empty() || data_.Groups.back().Material != material)

@@ -53,6 +53,9 @@ public:
     void Next() noexcept;
     // How far the text's bytes may be read beyond a line's end, for reads of whole blocks.
     const char* BytesEnd() const noexcept { return bytesEnd_; }
+    // At most how many lines are left, the current one included: one more than the line
+    // breaks from here on, CR and LF counted apart.
+    std::size_t LinesLeftBound() const noexcept;
 
 private:
     void FindLineEnd() noexcept;

@@ -14,6 +14,9 @@ struct TRenderContextInfo {
     bool IgnoreMaterials = false;
     // The viewer's face-culling setting; drawing that changes culling brings it back to this.
     bool FaceCulling = true;
+    // Meshes send their corner-indexed face groups one call per corner, the plain way, instead
+    // of from vertex arrays: the same pictures, for the tests that compare the two.
+    bool CornerByCorner = false;
     // The state cache of the context drawn into; drawing needs one.
     TGLStateCache* GLStates = nullptr;
 };

@@ -150,6 +150,7 @@ void TSceneViewer::RenderFrame(int width, int height) {
         TRenderContextInfo rci;
         rci.GLStates = &states;
         rci.FaceCulling = true;
+        rci.CornerByCorner = CornerByCorner;
         scene_->Render(rci);
         RenderHudSprites(scene_->Objects(), rci);
     }

@@ -24,6 +24,9 @@ public:
 
     // clBlue.
     TColor4 BackgroundColor{0, 0, 1, 1};
+    // Meshes drawn one call per corner, the plain way, rather than from vertex arrays: the same
+    // pictures (TRenderContextInfo::CornerByCorner).
+    bool CornerByCorner = false;
 
     // The camera whose scene is shown, or none (then only the background is drawn). The
     // camera must already belong to a scene. Non-owning links to the camera and its scene,

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -446,6 +448,111 @@ TEST_F(MeshDrawing, PreparingBuildsTheBoundMaterialsOfFaceGroupObjectsInAPassWit
     mesh.Shown = true;
     list.PrepareBuildList(rci);
     EXPECT_NE(material.Material.Texture.Handle(), 0u);
+}
+
+// The whole colour buffer, bottom row first.
+std::vector<std::uint8_t> ReadBuffer() {
+    std::vector<std::uint8_t> pixels(std::size_t(TGLTestContext::Width) * TGLTestContext::Height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, TGLTestContext::Width, TGLTestContext::Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::array<float, 4> CurrentVector(GLenum name) {
+    std::array<float, 4> value{};
+    glGetFloatv(name, value.data());
+    return value;
+}
+
+// A corner-indexed group drawn from its arrays gives the picture one call per corner gives, and
+// leaves the same current normal and texture point, frame after frame while its owner's lists
+// and its own index lists change in between (the arrays must follow every change).
+TEST_F(MeshDrawing, CornerGroupsFromArraysDrawWhatOneCallPerCornerDraws) {
+    struct Change {
+        const char* name;
+        std::function<void(TMeshObject&, TFGVertexNormalTexIndexList&)> apply;
+    };
+    const Change changes[] = {
+        {"first frame", [](TMeshObject&, TFGVertexNormalTexIndexList&) {}},
+        {"the same again", [](TMeshObject&, TFGVertexNormalTexIndexList&) {}},
+        {"a position moved", [](TMeshObject& m, TFGVertexNormalTexIndexList&) { m.VertexPositions[2].x = 0.3f; }},
+        {"a normal turned",
+         [](TMeshObject& m, TFGVertexNormalTexIndexList&) {
+             m.VertexNormals[1] = TXyz{0.6f, 0, 0.8f};
+         }},
+        {"a texture point moved",
+         [](TMeshObject& m, TFGVertexNormalTexIndexList&) {
+             if (m.TextureCoords.Count() > 3) m.TextureCoords[3].x = 0.8f;
+         }},
+        {"a corner's position index", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.VertexIndexList[5] = 4; }},
+        {"a corner's normal index", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.NormalIndexList[0] = 4; }},
+        {"a corner's texture index", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.TexCoordIndexList[2] = 0; }},
+        {"corners added",
+         [](TMeshObject&, TFGVertexNormalTexIndexList& g) {
+             for (int i : {4, 1, 2}) g.AddCorner(i, 4 - i, i);
+         }},
+        {"normals by the position indices",
+         [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.NormalIndexList.Clear(); }},
+        {"texture points by the position indices",
+         [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.TexCoordIndexList.Clear(); }},
+        {"a strip", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.PrimitiveMode = pmTriangleStrip; }},
+        {"a fan", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.PrimitiveMode = pmTriangleFan; }},
+        {"flat triangles", [](TMeshObject&, TFGVertexNormalTexIndexList& g) { g.PrimitiveMode = pmFlatTriangles; }},
+    };
+    AddQuarterTexture(library, "bami101.bmp").Material.Texture.MagFilter = TMagFilter::maLinear;
+    for (const bool textured : {true, false}) {
+        SCOPED_TRACE(textured ? "textured" : "without texture points");
+        list.Clear();
+        TMeshObject& mesh = AddQuadMesh();
+        // A fifth point in the middle, and normals that differ, so that lighting tells them apart.
+        mesh.VertexPositions.AppendXyz(0, 0, 0);
+        mesh.VertexNormals.AppendXyz(0, 0.6f, 0.8f);
+        mesh.TextureCoords.AppendXyz(0.5f, 0.5f, 0);
+        for (int i = 0; i < 4; ++i) mesh.VertexNormals[i] = TXyz{0.2f * float(i), 0.1f, 0.9f};
+        if (!textured) {
+            // A list that never held entries: no texture points are sent at all.
+            mesh.TextureCoords.Reserve(0);
+        }
+        auto& group = mesh.FaceGroupList.Add<TFGVertexNormalTexIndexList>();
+        group.GroupMaterialName = "bami101.bmp";
+        for (int i : {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}) group.AddCorner(i, (i + 1) % 5, textured ? (i + 2) % 5 : 0);
+        list.BindMaterials(&library);
+        rci.MaterialLibrary = &library;
+        states.Enable(GL_LIGHTING);
+        states.Enable(GL_LIGHT0);
+        const float direction[4] = {0.3f, 0.5f, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            change.apply(mesh, group);
+            std::vector<std::uint8_t> pictures[2];
+            std::array<float, 4> normals[2], texturePoints[2];
+            // The plain way second on odd frames, first on even ones: neither way's leftovers
+            // may decide the other's picture.
+            const bool plainFirst = (&change - changes) % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool cornerByCorner = (k == 0) == plainFirst;
+                rci.CornerByCorner = cornerByCorner;
+                glNormal3f(0, 0, 1);
+                glTexCoord2f(0.25f, 0.75f);
+                context.Clear(0, 0, 0);
+                list.BuildList(rci);
+                pictures[cornerByCorner] = ReadBuffer();
+                normals[cornerByCorner] = CurrentVector(GL_CURRENT_NORMAL);
+                texturePoints[cornerByCorner] = CurrentVector(GL_CURRENT_TEXTURE_COORDS);
+            }
+            rci.CornerByCorner = false;
+            EXPECT_TRUE(pictures[0] == pictures[1]);
+            EXPECT_EQ(normals[0], normals[1]);
+            EXPECT_EQ(texturePoints[0], texturePoints[1]);
+            EXPECT_EQ(TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+        // The pictures are not all one colour: the changes above showed.
+        const std::vector<std::uint8_t> last = ReadBuffer();
+        EXPECT_FALSE(std::all_of(last.begin(), last.end(), [&](std::uint8_t v) { return v == last[0]; }));
+        states.Disable(GL_LIGHTING);
+        states.Disable(GL_LIGHT0);
+    }
 }
 
 TEST_F(MeshDrawing, ImmediateGroupsRejectQuadsAndShortIndexLists) {

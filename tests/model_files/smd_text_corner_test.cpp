@@ -64,6 +64,70 @@ TEST(SmdPlainCorner, ReadsTheLinesItTakesAsTheGeneralWay) {
     }
 }
 
+// The reader finds fields from bit masks of 16 characters at a time, gathered in words of 64:
+// fields that start, end or run across those boundaries, bodies of exactly 8 characters (the
+// most it converts itself) and longer ones (handed to the general converter), a number right at
+// the line's end.
+TEST(SmdPlainCorner, ReadsFieldsWhereverTheyFall) {
+    const std::string lines[] = {
+        std::string(13, ' ') + "1 2 3 4 5 6 7 8 9",
+        std::string(14, ' ') + "1 2 3 4 5 6 7 8 9",
+        std::string(15, ' ') + "1 2 3 4 5 6 7 8 9",
+        std::string(60, ' ') + "12 1234.567 -12345.67 8 9 10 11 12 13",
+        std::string(62, ' ') + "12 1234.567 -12345.67 8 9 10 11 12 13",
+        std::string(63, ' ') + "12 1234.567 -12345.67 8 9 10 11 12 13",
+        std::string(64, ' ') + "12 1234.567 -12345.67 8 9 10 11 12 13",
+        std::string(120, ' ') + "3 -0.6999 0.7081 0.0931 0.0000 0.0000 1 2 3",
+        std::string(127, ' ') + "3 -0.6999 0.7081 0.0931 0.0000 0.0000 1 2 3",
+        "5 12345678 1234567. .1234567 -1234.567 +1234.567 12345678. .12345678 1",
+        "5 123456789 1234.56789 -0.00000001 99999999 -99999999 00000000.5 0 0",
+        "6 1 2 3 4 5 6 7 8.0001",
+        "6 1 2 3 4 5 6 7 -.5",
+        "6\t1\t2\t3\t4\t5\t6\t7\t8\t",
+    };
+    for (const std::string& text : lines) {
+        SCOPED_TRACE(text);
+        const TPaddedLine line(text);
+        TSmdCorner corner;
+        ASSERT_TRUE(ReadPlainCorner(line.Line(), line.End(), corner));
+        ExpectSameCorner(corner, GeneralCorner(line.Line()));
+    }
+}
+
+// Random corner lines: runs of one to three blanks or tabs between fields (moving them across
+// every boundary the reader has), numbers of every short form, and a field now and then that
+// is not a plain number at all.
+TEST(SmdPlainCorner, AgreesWithTheGeneralWayOnRandomLines) {
+    std::mt19937 random(2718);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto blanks = [&] {
+        std::string run;
+        for (int k = pick(1, 3); k > 0; --k) run += pick(0, 3) == 0 ? '\t' : ' ';
+        return run;
+    };
+    const auto number = [&] {
+        if (pick(0, 30) == 0) return std::string(pick(0, 1) == 0 ? "1e3" : "x-1");
+        std::string text = pick(0, 2) == 0 ? "-" : (pick(0, 10) == 0 ? "+" : "");
+        const int whole = pick(0, 9), fraction = pick(0, 9);
+        for (int i = 0; i < whole; ++i) text += char('0' + pick(0, 9));
+        if (fraction > 0 || whole == 0 || pick(0, 4) == 0) text += '.';
+        for (int i = 0; i < std::max(fraction, whole == 0 ? 1 : 0); ++i) text += char('0' + pick(0, 9));
+        return text;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = pick(0, 1) == 0 ? blanks() : "";
+        text += std::to_string(pick(0, 30));
+        for (int f = 0; f < 8; ++f) text += blanks() + number();
+        if (pick(0, 1) == 0) text += blanks();
+        const TPaddedLine line(text);
+        TSmdCorner corner;
+        ASSERT_TRUE(ReadPlainCorner(line.Line(), line.End(), corner)) << text;
+        SCOPED_TRACE(text);
+        ExpectSameCorner(corner, GeneralCorner(line.Line()));
+        if (HasFailure()) return;
+    }
+}
+
 TEST(SmdPlainCorner, LeavesEveryOtherLineToTheGeneralWay) {
     struct Case {
         const char* name;
@@ -79,6 +143,7 @@ TEST(SmdPlainCorner, LeavesEveryOtherLineToTheGeneralWay) {
         {"bone of nine digits", "123456789 0 0 0 0 0 1 0 0"},
         {"empty", ""},
         {"blanks only", "   \t "},
+        {"longer than the reader takes", "1 2 3 4 5 6 7 8 9" + std::string(240, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

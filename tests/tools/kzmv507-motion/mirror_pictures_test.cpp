@@ -10,7 +10,6 @@
 // neck_root, x 0.03345), so a nod tips the head a little sideways, a pixel or two along its
 // outline, the same way whichever side it is mirrored to.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <QImage>
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "motion_files/motion_editing.h"
 #include "protocol/motor_map.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kzmv {
 namespace {
@@ -44,18 +44,8 @@ int OutlineDifferences(const QImage& a, const QImage& b) {
     return count;
 }
 
-class MirrorPictures : public ::testing::Test {
+class MirrorPictures : public testing::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kzmv507-mirror-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     testing::TChildResult Run(const std::string& program, const std::vector<std::string>& arguments) {
         testing::TChildRun run;
         run.Program = program;
@@ -82,8 +72,6 @@ protected:
         EXPECT_EQ(mirrored.ExitCode, 0) << mirrored.Errors;
         return ParseMotion(mirrored.Output).Keys.at(0).Settings;
     }
-
-    fs::path folder_;
 };
 
 TEST_F(MirrorPictures, AMirroredPoseIsTheOriginalSeenInAMirror) {

@@ -3,30 +3,21 @@
 // every time; `mirror` writes a motion that reads back mirrored, with its comments, and mirrored
 // again is the motion it came from; `info`; and the mistakes of its command line.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <fstream>
 
 #include "motion_files/motion_editing.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kzmv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MotionProgram : public ::testing::Test {
+class MotionProgram : public testing::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kzmv507-motion-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
     std::string Write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name, std::ios::binary) << text;
         return (folder_ / name).string();
@@ -41,8 +32,6 @@ protected:
         return testing::RunChild(run);
     }
     testing::TChildResult Motion(const std::vector<std::string>& arguments) { return Run(KZMV_MOTION_TOOL, arguments); }
-
-    fs::path folder_;
 };
 
 TEST_F(MotionProgram, CheckSaysWhatPlayingWouldSay) {

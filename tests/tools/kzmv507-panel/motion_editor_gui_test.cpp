@@ -39,6 +39,7 @@
 #include "client/kzmv507_client.h"
 #include "protocol/motor_map.h"
 #include "tests/support/running_figure.h"
+#include "tests/tools/kzmv507-panel/panel_test_application.h"
 #include "tools/kzmv507-panel/motion_editor_view.h"
 #include "tools/kzmv507-panel/panel_window.h"
 #include "tools/kzmv507-panel/timeline.h"
@@ -49,25 +50,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { application.reset(); }
-    static inline int argc = 1;
-    static inline char name[] = "motion_editor_gui_test";
-    static inline char* argv[] = {name, nullptr};
-    static inline std::unique_ptr<QApplication> application;
-};
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using panel_test::WaitUntil;
 
 const std::string Motion =
     "# test motion\n"

@@ -6,13 +6,13 @@
 //   <folder>/poses.txt      the library: up, down
 //   <folder>/m.motion       the motion edited
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "tests/support/temporary_folder.h"
 #include "tools/kzmv507-panel/motion_editor.h"
 
 namespace kzmv {
@@ -37,19 +37,13 @@ TPose Sliders(std::initializer_list<std::pair<int, std::int32_t>> settings) {
     return pose;
 }
 
-class MotionEditor : public ::testing::Test {
+class MotionEditor : public testing::TemporaryFolderTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kzmv507-editor-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        TemporaryFolderTest::SetUp();
         std::ofstream(folder_ / "poses.txt") << "pose up 1 0 2 191 0 254\npose down 1 127\n";
         std::ofstream(folder_ / "m.motion") << Start;
         editor_.Open(folder_ / "m.motion");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
     std::string Saved() const {
         std::ifstream in(folder_ / "m.motion", std::ios::binary);
@@ -57,7 +51,6 @@ protected:
     }
     std::vector<TMotorSetting> KeySettings(int key) const { return editor_.Motion().Keys[std::size_t(key)].Settings; }
 
-    fs::path folder_;
     TMotionEditor editor_;
 };
 

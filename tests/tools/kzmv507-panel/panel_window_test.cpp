@@ -19,6 +19,7 @@
 #include "client/kzmv507_client.h"
 #include "motion_files/motion_format.h"
 #include "tests/support/running_figure.h"
+#include "tests/tools/kzmv507-panel/panel_test_application.h"
 #include "tools/kzmv507-panel/motion_editor_view.h"
 #include "tools/kzmv507-panel/panel_window.h"
 
@@ -27,27 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { application.reset(); }
-    static inline int argc = 1;
-    static inline char name[] = "panel_window_test";
-    static inline char* argv[] = {name, nullptr};
-    static inline std::unique_ptr<QApplication> application;
-};
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the panel's event loop until `done` holds; 20 s at most, as the figure may start slowly
-// on a loaded machine.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using panel_test::WaitUntil;
 
 class PanelWindow : public ::testing::Test {
 protected:

@@ -2,7 +2,6 @@
 // kzmv507-render run as a user runs it, with no display: DISPLAY removed from its environment,
 // in a fresh temporary folder per test; its pictures read back through QImage.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <QImage>
 #include <filesystem>
@@ -12,23 +11,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kzmv::render_test {
 
 namespace fs = std::filesystem;
 
-class RenderToolTest : public ::testing::Test {
+class RenderToolTest : public testing::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kzmv507-render-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     // Runs the tool in the test's folder without a display.
     testing::TChildResult Render(const std::vector<std::string>& arguments, const std::string& input = "") {
         testing::TChildRun run;
@@ -51,8 +41,6 @@ protected:
     QImage Picture(const std::string& name) const {
         return QImage(QString::fromStdString(File(name).string())).convertToFormat(QImage::Format_RGB888);
     }
-
-    fs::path folder_;
 };
 
 // Colour classes of the figure's pictures: the background is pure blue, the banner's name yellow.

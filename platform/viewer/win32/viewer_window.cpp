@@ -70,6 +70,19 @@ public:
     virtual void ReleaseObjects() {}
 };
 
+// The figure's pixel format (RGBA, 32-bit colour, 24-bit depth) for a window or a bitmap.
+PIXELFORMATDESCRIPTOR FigurePixelFormat(DWORD drawTo) {
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = drawTo | PFD_SUPPORT_OPENGL;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 32;
+    format.cDepthBits = 24;
+    format.iLayerType = PFD_MAIN_PLANE;
+    return format;
+}
+
 // A framebuffer object of a context of its own, on a hidden window, read back after each frame.
 // Drivers past OpenGL 1.1 have them (and Wine on a plain X server composes no OpenGL child
 // windows with the rest of the window, so drawing into the view's window is no choice there).
@@ -178,14 +191,7 @@ public:
     bool Create(int width, int height) {
         memoryDc_ = CreateCompatibleDC(nullptr);
         if (memoryDc_ == nullptr || !SelectSection(width, height)) return false;
-        PIXELFORMATDESCRIPTOR format{};
-        format.nSize = sizeof format;
-        format.nVersion = 1;
-        format.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL | PFD_SUPPORT_GDI;
-        format.iPixelType = PFD_TYPE_RGBA;
-        format.cColorBits = 32;
-        format.cDepthBits = 24;
-        format.iLayerType = PFD_MAIN_PLANE;
+        const PIXELFORMATDESCRIPTOR format = FigurePixelFormat(PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI);
         const int chosen = ChoosePixelFormat(memoryDc_, &format);
         if (chosen == 0 || !SetPixelFormat(memoryDc_, chosen, &format)) return false;
         context_ = wglCreateContext(memoryDc_);
@@ -247,14 +253,7 @@ std::unique_ptr<TDrawingSurface> MakeFramebufferSurface() {
     if (window == nullptr) return nullptr;
     HDC dc = GetDC(window);
     HGLRC context = nullptr;
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cDepthBits = 24;
-    format.iLayerType = PFD_MAIN_PLANE;
+    const PIXELFORMATDESCRIPTOR format = FigurePixelFormat(PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER);
     const int chosen = ChoosePixelFormat(dc, &format);
     if (chosen != 0 && SetPixelFormat(dc, chosen, &format)) context = wglCreateContext(dc);
     TFramebufferFunctions functions;

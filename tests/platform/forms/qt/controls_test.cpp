@@ -10,6 +10,7 @@
 #include "platform/forms/qt/qt_bridge.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/viewer_host.h"
+#include "tests/platform/forms/figure_layout_form.h"
 #include "tests/platform/forms/forms_test_support.h"
 
 namespace kzmv {
@@ -19,30 +20,8 @@ using test::App;
 using test::Reports;
 using test::WaitUntil;
 
-TRect BoundsOf(const TControl& control) {
-    return {control.Left(), control.Top(), control.Left() + control.Width(), control.Top() + control.Height()};
-}
-
-// A form laid out as the figure window is:
-//   +-------------------+--------+
-//   | View (client)     | Right  |
-//   |                   | 107    |
-//   +-------------------+--------+
-//   | Bottom, 41 high, whole width |
-//   +----------------------------+
-struct LayoutForm : TForm {
-    LayoutForm() : TForm("TFormKZMV507") {
-        SetBounds(237, 105, 523, 445);
-        right.SetAlign(TAlign::alRight);
-        right.SetWidth(107);
-        bottom.SetAlign(TAlign::alBottom);
-        bottom.SetHeight(41);
-        view.SetAlign(TAlign::alClient);
-    }
-    TViewerHost view{*this};
-    TPanel right{*this};
-    TPanel bottom{*this};
-};
+using LayoutForm = test::FigureLayoutForm;
+using test::BoundsOf;
 
 TEST(FormLayout, PanelsKeepTheirSizesAndTheViewTakesTheRest) {
     LayoutForm form;

@@ -10,6 +10,7 @@
 #include "platform/forms/timer.h"
 #include "platform/forms/viewer_host.h"
 #include "platform/forms/win32/win32_bridge.h"
+#include "tests/platform/forms/figure_layout_form.h"
 #include "tests/platform/forms/forms_test_support.h"
 
 // After windows.h:
@@ -21,25 +22,11 @@ namespace {
 using test::Reports;
 using test::WaitUntil;
 
-TRect BoundsOf(const TControl& control) {
-    return {control.Left(), control.Top(), control.Left() + control.Width(), control.Top() + control.Height()};
-}
+using test::BoundsOf;
 
-// A form laid out as the figure window is: the view takes what the right panel (107 wide) and
-// the bottom panel (41 high, the whole width) leave.
-struct LayoutForm : TForm {
-    LayoutForm() : TForm("TFormKZMV507") {
-        SetBounds(237, 105, 523, 445);
-        right.SetAlign(TAlign::alRight);
-        right.SetWidth(107);
-        bottom.SetAlign(TAlign::alBottom);
-        bottom.SetHeight(41);
-        view.SetAlign(TAlign::alClient);
-        label.SetCaption("Label2");
-    }
-    TViewerHost view{*this};
-    TPanel right{*this};
-    TPanel bottom{*this};
+// The figure window's layout with a control of each kind on the right panel.
+struct LayoutForm : test::FigureLayoutForm {
+    LayoutForm() { label.SetCaption("Label2"); }
     TLabel label{right};
     TCheckBox checkBox{right};
     TSpinEdit spinEdit{right};
